@@ -1,0 +1,69 @@
+#include "common/file_util.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "common/scoped_fd.h"
+
+namespace tarvenix {
+
+std::string ErrnoText(int errnum) { return std::strerror(errnum); }
+
+bool WriteAll(int fd, const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t n = ::write(fd, p, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool ReadFileToString(const std::string& path, std::string* out, std::string* err) {
+  ScopedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) {
+    *err = path + ": " + ErrnoText(errno);
+    return false;
+  }
+  out->clear();
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *err = path + ": " + ErrnoText(errno);
+      return false;
+    }
+    if (n == 0) break;
+    out->append(buf, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+bool WriteStringToFile(const std::string& path, std::string_view data, std::string* err,
+                       int mode) {
+  ScopedFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+  if (!fd.valid()) {
+    *err = path + ": " + ErrnoText(errno);
+    return false;
+  }
+  if (!WriteAll(fd.get(), data.data(), data.size())) {
+    *err = path + ": " + ErrnoText(errno);
+    return false;
+  }
+  if (::close(fd.Release()) != 0) {
+    *err = path + ": " + ErrnoText(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tarvenix

@@ -1,0 +1,62 @@
+#ifndef COMMON_TEST_SUPPORT_H_
+#define COMMON_TEST_SUPPORT_H_
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarvenix::testing {
+
+// Paths of the source tree and of the build, fixed when the tests are built.
+std::string SourcePath(const std::string& relative);  // TARVENIX_SOURCE_DIR/relative
+std::string BinPath(const std::string& name);         // build/bin/name
+std::string DistPath(const std::string& name);        // build/dist/name
+std::string JdkPath(const std::string& relative);     // the JDK's home/relative
+
+// A fresh directory under $TMPDIR (or /tmp), removed with its contents when
+// destroyed. Symbolic links inside are removed, never followed.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // path() + "/" + relative
+  std::string Path(const std::string& relative) const;
+
+ private:
+  std::string path_;
+};
+
+// Removes `path` and everything below it, without following symbolic links.
+void RemoveTree(const std::string& path);
+
+// Writes a file, making its parent directories; fails the current test on error.
+void WriteFile(const std::string& path, const std::string& data, int mode = 0644);
+std::string ReadFile(const std::string& path);
+
+struct ProcessResult {
+  int exit_code = -1;  // exit status, or 128 + signal number when killed
+  std::string out;
+  std::string err;
+};
+
+struct ProcessOptions {
+  std::string cwd;                   // empty: the test's working directory
+  std::optional<std::string> input;  // fed to stdin, then closed; none: /dev/null
+  // Variables to set ("NAME" -> value) or, with nullopt, to remove.
+  std::map<std::string, std::optional<std::string>> env;
+  bool clear_env = false;  // start from an empty environment
+  int timeout_seconds = 300;
+};
+
+// Runs argv[0] (a path, or a name searched in PATH) directly, no shell, and
+// collects its output.
+ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
+
+}  // namespace tarvenix::testing
+
+#endif  // COMMON_TEST_SUPPORT_H_
