@@ -5,4 +5,8 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
 cd build/dist
-exec ./Tarvenix-6.18.1-installer "$@"
+if [ -x ./Tarvenix-6.18.1-installer ]; then
+  exec ./Tarvenix-6.18.1-installer "$@"
+fi
+# Until the installer file is built, show the launcher's real chain instead.
+exec ./launcher-chain-demo "$@"
