@@ -1,0 +1,112 @@
+#ifndef ARCHIVE_ZIP_WRITER_H_
+#define ARCHIVE_ZIP_WRITER_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "archive/deflate_io.h"
+#include "archive/deflate_parallel.h"
+#include "archive/deflate_stream.h"
+
+namespace tarvenix {
+
+// Writes a ZIP archive (see zip_format.h) sequentially to a file descriptor,
+// with these conventions for every entry:
+//  - version made by and needed to extract 20, flags 0x0808 (sizes and CRC in
+//    a 16-byte data descriptor after the data, zeros in the local header;
+//    UTF-8 names), method 8 even for directories and already-compressed data;
+//  - a directory entry's name ends in "/" and its data is the empty deflate
+//    stream 03 00 (CRC 0, size 0);
+//  - no extra fields, except that the first entry, when it is "META-INF/",
+//    carries the Java archive marker (header ID 0xCAFE, no data);
+//  - no comments, internal and external attributes 0, entries back to back,
+//    the central directory right after the last data descriptor, the end
+//    record last;
+//  - DOS times computed from the given seconds since 1970 in UTC.
+//
+// The writer appends at the descriptor's current position, so the archive can
+// follow a prefix (the launcher) already written there; every stored offset is
+// relative to the archive's own first byte. It never seeks, so a pipe works.
+// Without ZIP64 every size and offset must stay below 4 GiB - 1 and there can
+// be at most 65535 entries; exceeding either is an error.
+//
+// Any failure (including a failed source) leaves the writer failed: later
+// calls return false with the same message. An archive is complete only after
+// Finish succeeded.
+class ZipWriter {
+ public:
+  // `fd` is not owned and must stay open while the writer is used.
+  // `display_name` names the output in messages.
+  ZipWriter(int fd, std::string display_name, int level = kDefaultDeflateLevel);
+  ~ZipWriter();
+  ZipWriter(const ZipWriter&) = delete;
+  ZipWriter& operator=(const ZipWriter&) = delete;
+
+  // `name` must end in "/".
+  bool AddDirectory(const std::string& name, int64_t mtime, std::string* err);
+
+  // Deflates everything `source` yields, streaming in constant memory.
+  bool AddFile(const std::string& name, int64_t mtime, const ByteSource& source, std::string* err);
+  bool AddBytes(const std::string& name, int64_t mtime, std::string_view data, std::string* err);
+  // Deflates on several threads (see DeflateParallel); options.level applies.
+  bool AddFileParallel(const std::string& name, int64_t mtime, const ByteSource& source,
+                       const ParallelDeflateOptions& options, std::string* err);
+
+  // Stores data deflated elsewhere: `deflated` is a complete raw deflate
+  // stream whose inflated bytes have CRC-32 `crc` and length `size`. The
+  // writer trusts these values; a wrong one makes a corrupt archive.
+  bool AddPrecompressed(const std::string& name, int64_t mtime, uint32_t crc, uint64_t size,
+                        std::string_view deflated, std::string* err);
+  // The same in pieces, for streams too large to hold: Begin, any number of
+  // Append calls with consecutive parts of the deflate stream, then End. No
+  // other entry may be added in between.
+  bool BeginPrecompressed(const std::string& name, int64_t mtime, std::string* err);
+  bool AppendPrecompressed(std::string_view deflated_part, std::string* err);
+  bool EndPrecompressed(uint32_t crc, uint64_t size, std::string* err);
+
+  // Writes the central directory and the end record and flushes. The
+  // descriptor stays open.
+  bool Finish(std::string* err);
+
+  // Bytes of the archive written so far (the prefix not counted).
+  uint64_t size() const { return offset_ + buffer_.size(); }
+  size_t entry_count() const { return records_.size(); }
+
+ private:
+  struct Record {
+    std::string name;
+    uint32_t crc = 0;
+    uint64_t compressed_size = 0;
+    uint64_t uncompressed_size = 0;
+    uint64_t local_header_offset = 0;
+    uint16_t dos_time = 0;
+    uint16_t dos_date = 0;
+    bool jar_marker = false;
+  };
+
+  bool Usable(std::string* err) const;
+  bool Fail(std::string message, std::string* err);
+  bool StartEntry(const std::string& name, int64_t mtime, bool directory, std::string* err);
+  bool EndEntry(uint32_t crc, uint64_t compressed_size, uint64_t size, std::string* err);
+  bool Write(std::string_view data, std::string* err);
+  bool Flush(std::string* err);
+
+  int fd_;
+  std::string display_name_;
+  int level_;
+  std::vector<Record> records_;
+  std::unordered_set<std::string> names_;
+  uint64_t offset_ = 0;  // archive bytes already handed to the descriptor
+  std::string buffer_;   // archive bytes not yet written
+  bool in_entry_ = false;
+  uint64_t entry_written_ = 0;  // compressed bytes of the open entry
+  bool finished_ = false;
+  std::string error_;
+};
+
+}  // namespace tarvenix
+
+#endif  // ARCHIVE_ZIP_WRITER_H_
