@@ -78,6 +78,7 @@ class EntryStream {
   uint64_t compressed_left_;  // compressed bytes not yet read from the file
   uint64_t produced_ = 0;
   uint32_t crc_ = 0;
+  bool stream_ended_ = false;  // the inflater reached the end of the deflate stream
   State state_ = State::kOpen;
   std::string error_;
   std::unique_ptr<z_stream> zs_;  // heap-held: zlib keeps a pointer back to it
