@@ -43,6 +43,7 @@ class MessageTable {
   std::string Get(std::string_view id, const std::vector<std::string>& args) const;
 
   size_t size() const { return entries_.size(); }
+  const std::map<std::string, std::string, std::less<>>& entries() const { return entries_; }
 
  private:
   std::map<std::string, std::string, std::less<>> entries_;
