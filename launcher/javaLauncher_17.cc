@@ -250,9 +250,21 @@ int main(int argc, char** argv) {
   newArgv[1] = const_cast<char*>("-jar");
   char startDir[kTextBufferSize];
   readWorkingDirectory(startDir);
-  char workDir[kTextBufferSize];
+  // A candidate formed from a relative JAVA_HOME or PATH entry, or from "."
+  // when /proc/self/exe could not be read, was probed from the start
+  // directory; after the change of directory it would name another file.
+  if (runtime[0] != '/') {
+    char* absolute = static_cast<char*>(malloc(kTextBufferSize));
+    if (absolute == nullptr) refuse("Out of memory");
+    const int length = snprintf(absolute, kTextBufferSize, "%s/%s", startDir, runtime);
+    if (length < 0 || static_cast<size_t>(length) >= kTextBufferSize) {
+      refuse("Runtime path is too long (%d bytes, at most %zu)", length, kTextBufferSize - 1);
+    }
+    runtime = absolute;
+  }
   printf("current working dir : %s\n", startDir);
   printf("av[0] %s\n", argv[0]);
+  char workDir[kTextBufferSize];
 
   // The runtime takes the archive name relative to the directory the file was
   // started from, which is the name as typed, not the link target.
@@ -273,15 +285,20 @@ int main(int argc, char** argv) {
       // runtime may still find the archive from there.
     }
     argv[0] = lastSlash + 1;
+  } else if (exePath[0] != '\0') {
+    // Found through PATH: the bare name would send the runtime looking for
+    // the archive in the start directory, so it gets this file's own path.
+    argv[0] = exePath;
   }
   readWorkingDirectory(workDir);
   printf("New current working dir %s\n", workDir);
 
   for (int i = 0; i < argc; ++i) newArgv[i + 2] = argv[i];
   // A relative project file was named from the start directory, which is no
-  // longer the working directory.
+  // longer the working directory. Without user arguments the last entry is the
+  // archive name, which already leads to this file from the new directory.
   const char* last = newArgv[argc + 1];
-  if (strstr(last, ".ioc") != nullptr && last[0] != '/') {
+  if (argc > 1 && strstr(last, ".ioc") != nullptr && last[0] != '/') {
     char* absolute = static_cast<char*>(malloc(kTextBufferSize));
     if (absolute == nullptr) refuse("Out of memory");
     const int length = snprintf(absolute, kTextBufferSize, "%s/%s", startDir, last);

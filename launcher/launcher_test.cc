@@ -149,7 +149,7 @@ struct LauncherTree {
                   "\n  exit 0\n"
                   "fi\n"
                   // First, before this shell has children of its own.
-                  "read -r kids < /proc/$$/task/$$/children\n"
+                  "{ read -r kids < /proc/$$/task/$$/children; } 2>/dev/null\n"
                   "{\n"
                   "  printf 'runtime %s\\n' " +
                   ShellQuote(java) +
@@ -420,6 +420,7 @@ TEST(LauncherTest, ArgumentZeroDecidesDirectoryAndArchiveName) {
        tree.root + "/links",
        tree.root + "/links",
        "inst"},
+      // The bare name would not lead back to this file from the start directory.
       {"found through PATH",
        "setup.bin",
        "",
@@ -427,7 +428,7 @@ TEST(LauncherTest, ArgumentZeroDecidesDirectoryAndArchiveName) {
        tree.app + ":/usr/bin:/bin",
        {},
        tree.start,
-       "setup.bin"},
+       tree.exe},
       {"root directory", tree.exe, "/setup.bin", tree.start, {}, "/", "/", "setup.bin"},
       {"directory missing",
        tree.exe,
@@ -475,7 +476,8 @@ TEST(LauncherTest, LastRelativeProjectFileIsMadeAbsolute) {
       {"in the middle", "setup.bin", {"x.ioc.bak"}, {"setup.bin", "$S/x.ioc.bak"}},
       {"not normalised", "setup.bin", {"../p/demo.ioc"}, {"setup.bin", "$S/../p/demo.ioc"}},
       {"case matters", "setup.bin", {"demo.IOC"}, {"setup.bin", "demo.IOC"}},
-      {"archive name alone", "proj.ioc.bin", {}, {"$S/proj.ioc.bin"}},
+      // The rule is for the user's project files, never for the launcher's own name.
+      {"archive name alone", "proj.ioc.bin", {}, {"proj.ioc.bin"}},
       {"archive name not last", "proj.ioc.bin", {"a"}, {"proj.ioc.bin", "a"}},
   };
   for (const Case& c : cases) {
@@ -547,13 +549,30 @@ TEST(LauncherTest, JavaHomeAndPathOnlyWhenSwitchedOn) {
        {"Search java from java home ----", "Search java from environment path ----"},
        ""},
       {"beside first", true, "1", "$R/jh", "$R/p2", {}, "$A/./jre/bin/java"},
+      // Probed from the start directory, so run from there after the change of directory.
+      {"relative home",
+       false,
+       "1",
+       "jh",
+       "",
+       {"Search java from java home ----", "java home ---jh--", "Checking java in jh/bin/java"},
+       "$S/jh/bin/java"},
+      {"relative PATH entry",
+       false,
+       "1",
+       std::nullopt,
+       ".",
+       {"Search java from java home ----", "Search java from environment path ----",
+        "Checking java in ./java"},
+       "$S/./java"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     LauncherTree tree;
     auto expand = [&](std::string s) {
       for (auto [key, value] : {std::pair<std::string, std::string>{"$R", tree.root},
-                                std::pair<std::string, std::string>{"$A", tree.app}}) {
+                                std::pair<std::string, std::string>{"$A", tree.app},
+                                std::pair<std::string, std::string>{"$S", tree.start}}) {
         for (size_t at; (at = s.find(key)) != std::string::npos;) s.replace(at, 2, value);
       }
       return s;
@@ -565,6 +584,7 @@ TEST(LauncherTest, JavaHomeAndPathOnlyWhenSwitchedOn) {
     tree.AddRuntime(tree.root + "/p2/java", kGoodReport);
     // An empty PATH field must not stand for the working directory.
     tree.AddRuntime(tree.start + "/java", kGoodReport);
+    tree.AddRuntime(tree.start + "/jh/bin/java", kGoodReport);
     ProcessOptions options = tree.Options();
     options.env["JLAUNCHER_SEARCH_ENABLE"] = c.search_switch;
     if (c.java_home) options.env["JAVA_HOME"] = expand(*c.java_home);
@@ -624,6 +644,32 @@ TEST(LauncherTest, ProbeTurnsBackslashesIntoSlashes) {
       (Head(tree.exe) + Checks({tree.Candidate(0)}) +
        Launch{tree.start, tree.exe, tree.app, tree.app, tree.Candidate(0), {"setup.bin"}}.Text()));
   EXPECT_EQ(tree.Recorded(), (Record(tree.RuntimeAt(0), tree.app, {"-jar", "setup.bin"})));
+}
+
+// Without /proc/self/exe the launcher directory is "." and the candidates are
+// relative to the start directory; the runtime that was probed there is the
+// one that runs after the change of directory.
+TEST(LauncherTest, WithoutProcSearchesFromStartDirectory) {
+  LauncherTree tree;
+  tree.AddRuntime(tree.start + "/jre/bin/java", kGoodReport);
+  ProcessResult r =
+      RunProcess({"/usr/bin/unshare", "-m", "/bin/sh", "-c",
+                  "mount -t tmpfs none /proc || exit 77; exec \"$0\" \"$@\"", tree.exe, "a"},
+                 tree.Options());
+  if (r.exit_code == 77) GTEST_SKIP() << "no mount namespace here: " << r.err;
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, (Lines({"Check exe path on linux", "FullExe path1 is: ", "Exe path is: .",
+                           "Search java from relative path ----"}) +
+                    Checks({"././jre/bin/java"}) +
+                    Launch{tree.start,
+                           tree.exe,
+                           tree.app,
+                           tree.app,
+                           tree.start + "/././jre/bin/java",
+                           {"setup.bin", "a"}}
+                        .Text()));
+  EXPECT_EQ(tree.Recorded(),
+            Record(tree.start + "/jre/bin/java", tree.app, {"-jar", "setup.bin", "a"}));
 }
 
 TEST(LauncherTest, ExecFailureAfterAcceptedProbe) {
@@ -733,6 +779,25 @@ TEST(LauncherTest, DirectoryToChangeToLimit) {
   EXPECT_EQ(tree.Recorded(), "(not run)");
 }
 
+TEST(LauncherTest, RuntimePathLimit) {
+  LauncherTree tree;
+  tree.AddRuntime(tree.start + "/jh/bin/java", kGoodReport);
+  // A relative home that names a short directory with a long text: probed
+  // fine, but too long once the start directory is put in front of it.
+  std::string home = "jh";
+  for (int i = 0; i < 2039; ++i) home += "/.";
+  ProcessOptions options = tree.Options();
+  options.env["JLAUNCHER_SEARCH_ENABLE"] = "";
+  options.env["JAVA_HOME"] = home;
+  ProcessResult r = tree.Run({}, options);
+  const size_t length = tree.start.size() + 1 + home.size() + strlen("/bin/java");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err,
+            "Runtime path is too long (" + std::to_string(length) + " bytes, at most 4095)\n");
+  EXPECT_NE(r.out.find("Checking java in " + home + "/bin/java\n"), std::string::npos);
+  EXPECT_EQ(tree.Recorded(), "(not run)");
+}
+
 TEST(LauncherTest, StartDirectoryTooLong) {
   LauncherTree tree;
   tree.AddRuntime(tree.RuntimeAt(0), kGoodReport);
@@ -820,6 +885,38 @@ TEST(LauncherChainTest, DemoRunsAppendedArchiveOnBundledRuntime) {
        Launch{start, demo, dist, dist, dist + "/./jre/bin/java", {"launcher-chain-demo", "a", "b"}}
            .Text() +
        ChainProbeLines("launcher-chain-demo", dist, {"a", "b"})));
+}
+
+// Started through PATH, or under a name that holds ".ioc" without arguments,
+// the runtime must still be handed a name that opens this very file.
+TEST(LauncherChainTest, ArchiveNameLeadsBackToTheLauncherFile) {
+  const std::string dist = Dirname(RealPath(DistPath("launcher-chain-demo")));
+  TempDir tmp;
+  const std::string root = RealPath(tmp.path());
+  std::filesystem::create_directories(root + "/bin");
+  std::filesystem::create_directories(root + "/start");
+  std::filesystem::create_directory_symlink(dist + "/jre", root + "/bin/jre");
+  const std::string demo = root + "/bin/demo.ioc.bin";
+  WriteFile(demo, ReadFile(DistPath("launcher-chain-demo")), 0755);
+  struct Case {
+    const char* label;
+    std::string program;
+    std::string archive;
+    std::string cwd;
+  } cases[] = {
+      {"through PATH", "demo.ioc.bin", demo, root + "/start"},
+      {"absolute, no arguments", demo, "demo.ioc.bin", root + "/bin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ProcessOptions options = RealRuntimeOptions(root + "/start");
+    options.env["PATH"] = root + "/bin:/usr/bin:/bin";
+    ProcessResult r = RunProcess({c.program}, options);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("-args[2] " + c.archive + "\n" + ChainProbeLines(c.archive, c.cwd, {})),
+              std::string::npos)
+        << r.out;
+  }
 }
 
 TEST(LauncherChainTest, MachineJdkAcceptedThroughJavaHome) {
