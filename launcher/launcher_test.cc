@@ -650,6 +650,10 @@ TEST(LauncherTest, ProbeTurnsBackslashesIntoSlashes) {
 // relative to the start directory; the runtime that was probed there is the
 // one that runs after the change of directory.
 TEST(LauncherTest, WithoutProcSearchesFromStartDirectory) {
+  if (!std::filesystem::exists("/usr/bin/unshare") ||
+      RunProcess({"/usr/bin/unshare", "-m", "/bin/true"}).exit_code != 0) {
+    GTEST_SKIP() << "no mount namespace here";
+  }
   LauncherTree tree;
   tree.AddRuntime(tree.start + "/jre/bin/java", kGoodReport);
   ProcessResult r =
