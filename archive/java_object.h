@@ -69,6 +69,9 @@ std::vector<const JavaClassDesc*> ClassChain(const JavaClassDesc& desc);
 
 // Same name, serial version, flags, fields and superclass chain.
 bool SameClassDesc(const JavaClassDesc& a, const JavaClassDesc& b);
+// Same class names and serial versions along the superclass chain: what a JDK
+// checks before it reads an object into its own class.
+bool SameClassHierarchy(const JavaClassDesc& a, const JavaClassDesc& b);
 
 struct JavaNode;
 using JavaRef = std::shared_ptr<const JavaNode>;

@@ -84,6 +84,14 @@ JavaRef StringListToJava(const std::vector<std::string>& strings);
 bool StringListFromJava(const JavaRef& ref, RecordDecodeContext* context, std::string_view what,
                         std::vector<std::string>* out, std::string* err);
 
+// The pairs of a map (any class DecodeMap accepts) whose keys and values are
+// strings, in stream order; fails on a repeated key.
+bool StringPairsFromJava(const JavaRef& ref, RecordDecodeContext* context, std::string_view what,
+                         std::vector<std::pair<std::string, std::string>>* out, std::string* err);
+// Fails with "<what>: repeated key <key>" when a key occurs twice.
+bool CheckUniqueKeys(const std::vector<std::pair<std::string, std::string>>& entries,
+                     std::string_view what, std::string* err);
+
 // An ArrayList of copies of opaque values.
 JavaRef OpaqueListToJava(const std::vector<JavaOpaque>& elements);
 bool OpaqueListFromJava(const JavaRef& ref, RecordDecodeContext* context, std::string_view what,

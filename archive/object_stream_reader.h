@@ -38,7 +38,13 @@ class ObjectStreamReader {
   size_t offset() const { return pos_; }
 
  private:
-  struct Handle;
+  struct Handle {
+    enum class Kind { kClassDesc, kString, kEnum, kObject };
+    Kind kind;
+    JavaClassDescPtr desc;  // kClassDesc
+    JavaRef node;           // kString, kEnum, kObject
+    bool complete;          // false while its fields or superclass are read
+  };
 
   bool Fail(size_t at, const std::string& message, std::string* err);
   bool Need(size_t n, std::string* err);
