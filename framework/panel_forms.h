@@ -1,0 +1,50 @@
+#ifndef FRAMEWORK_PANEL_FORMS_H_
+#define FRAMEWORK_PANEL_FORMS_H_
+
+#include <map>
+#include <string>
+
+namespace pugi {
+class xml_node;
+}
+
+namespace tarvenix {
+
+class Console;
+struct InstallData;
+
+// The console form of a page. Returning false ends the console installation
+// as failed (or aborted, when the page said so through the framework).
+class ConsolePanel {
+ public:
+  virtual ~ConsolePanel() = default;
+  // Interactive dialogue on the console.
+  virtual bool Run(InstallData& data, Console& console) = 0;
+  // Installation from a properties file ("-options").
+  virtual bool RunWithProperties(InstallData& data,
+                                 const std::map<std::string, std::string>& properties) = 0;
+  // Adds the page's keys to the options template ("-options-template").
+  virtual bool GenerateOptions(InstallData& /*data*/,
+                               std::map<std::string, std::string>* /*tmpl*/) {
+    return true;
+  }
+  // Adds the page's children to its answer-file element.
+  virtual void CreateInstallationRecord(InstallData& /*data*/, pugi::xml_node& /*panel_root*/) {}
+};
+
+// The unattended form of a page: replays the page's element of an answer file.
+class PanelAutomation {
+ public:
+  virtual ~PanelAutomation() = default;
+  virtual void CreateInstallationRecord(InstallData& data, pugi::xml_node& panel_root) = 0;
+  // false (with *err) stops the unattended installation as failed.
+  virtual bool RunAutomated(InstallData& data, const pugi::xml_node& panel_root,
+                            std::string* err) = 0;
+  // Applies overrides given on the command line or in a defaults file.
+  virtual void ProcessOptions(InstallData& /*data*/,
+                              const std::map<std::string, std::string>& /*overrides*/) {}
+};
+
+}  // namespace tarvenix
+
+#endif  // FRAMEWORK_PANEL_FORMS_H_
