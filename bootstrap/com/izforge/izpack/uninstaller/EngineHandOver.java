@@ -83,8 +83,8 @@ public final class EngineHandOver {
           return fail("Cannot run the engine: " + archive + " holds no entry " + ENGINE_ENTRY);
         }
         Files.createFile(executable, OWNER_ONLY);
-        // Written through a stream that keeps the file's permissions; the engine must be
-        // closed before it is started, or the start fails with "Text file busy".
+        // Written through a stream that keeps the permissions; the file must be closed
+        // before the engine starts, or the start fails with "Text file busy".
         try (InputStream in = zip.getInputStream(entry);
             OutputStream out = Files.newOutputStream(executable)) {
           in.transferTo(out);
