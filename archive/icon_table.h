@@ -22,7 +22,7 @@ namespace tarvenix {
 class IconTable {
  public:
   // Where the engine's own images lie in the archive: kBuiltInIconDir + file.
-  static constexpr std::string_view kBuiltInIconDir = "/framework/icons/";
+  static constexpr std::string_view kBuiltInIconDir = "/com/izforge/izpack/img/";
 
   // The engine's own table: kBuiltInIconIds, each id mapped to
   // kBuiltInIconDir + id + ".png"; no sysicons (absent keys keep the toolkit's

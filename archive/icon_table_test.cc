@@ -46,9 +46,9 @@ TEST(IconTableTest, CustomTableOverBuiltIn) {
       {"stepforward", "/resources/next.png"},
       {"tip", "/resources/info_small.png"},
       {"brandnew", "/resources/brandnew.png"},
-      {"link16x16", "/framework/icons/link16x16.png"},
-      {"edit", "/framework/icons/edit.png"},
-      {"home", "/framework/icons/home.png"},
+      {"link16x16", "/com/izforge/izpack/img/link16x16.png"},
+      {"edit", "/com/izforge/izpack/img/edit.png"},
+      {"home", "/com/izforge/izpack/img/home.png"},
       {"OptionPane.questionIcon", nullptr},
   };
   for (const auto& c : icons) {
@@ -89,7 +89,7 @@ TEST(IconTableTest, ErrorsLeaveTheTableUnchanged) {
     std::string err;
     EXPECT_FALSE(table.LoadOver(c.xml, "c.xml", InArchive, nullptr, &err)) << c.xml;
     EXPECT_EQ(err.rfind(c.err, 0), 0u) << err;
-    EXPECT_EQ(*table.FindIcon("stepback"), "/framework/icons/stepback.png");
+    EXPECT_EQ(*table.FindIcon("stepback"), "/com/izforge/izpack/img/stepback.png");
   }
 }
 

@@ -447,6 +447,15 @@ def sibling_icon():
     return p
 
 
+def link_icon():
+    p = Picture(16, 16)
+    p.rounded_rect(1, 5, 9, 11, 3, p.color(DEEP))
+    p.rounded_rect(3, 7, 7, 9, 1, p.color(CLEAR))
+    p.rounded_rect(7, 5, 15, 11, 3, p.color(SKY))
+    p.rounded_rect(9, 7, 13, 9, 1, p.color(CLEAR))
+    return p
+
+
 def flag():
     p = Picture(24, 19, WHITE)
     red = p.color(RED)
@@ -580,6 +589,9 @@ def privacy_pdf():
 # ---------------------------------------------------------------- outputs
 
 MAKER = "com/bv/lumivane/install/"
+# The framework's own icons, for ids the installer's icon table does not
+# replace. Kept under a prefix that the uninstaller copy includes.
+FRAMEWORK_IMG = "com/izforge/izpack/img/"
 
 # Relative path -> (encoder, drawing). The tests draw the pictures again to
 # compare them with what independent readers decode from the files.
@@ -610,6 +622,20 @@ PICTURES = {
     MAKER + "arrow.png": (png_bytes, big_arrow),
     MAKER + "shield.png": (png_bytes, shield),
     MAKER + "Scoutrel.png": (png_bytes, sibling_icon),
+    FRAMEWORK_IMG + "JFrameIcon.png": (png_bytes, lambda: product_icon(32)),
+    FRAMEWORK_IMG + "stepback.png": (png_bytes, lambda: step_arrow(False)),
+    FRAMEWORK_IMG + "stepforward.png": (png_bytes, lambda: step_arrow(True)),
+    FRAMEWORK_IMG + "check.png": (png_bytes, lambda: check_badge(48)),
+    FRAMEWORK_IMG + "done.png": (png_bytes, lambda: check_badge(24)),
+    FRAMEWORK_IMG + "stop.png": (png_bytes, issue_badge),
+    FRAMEWORK_IMG + "information.png": (png_bytes, lambda: info_badge(16)),
+    FRAMEWORK_IMG + "help.png": (png_bytes, lambda: question_badge(16)),
+    FRAMEWORK_IMG + "tip.png": (png_bytes, lambda: info_badge(16)),
+    FRAMEWORK_IMG + "home.png": (png_bytes, home_icon),
+    FRAMEWORK_IMG + "preferences.png": (png_bytes, gear_icon),
+    FRAMEWORK_IMG + "open.png": (png_bytes, folder_icon),
+    FRAMEWORK_IMG + "edit.png": (png_bytes, script_icon),
+    FRAMEWORK_IMG + "link16x16.png": (png_bytes, link_icon),
 }
 
 DOCUMENTS = {

@@ -124,6 +124,11 @@ PICTURES = {  # path: (format, width, height)
     MAKER + "arrow.png": ("png", 4096, 4096),
     MAKER + "shield.png": ("png", 575, 535),
     MAKER + "Scoutrel.png": ("png", 60, 60),
+    **{"com/izforge/izpack/img/" + icon + ".png": ("png", size, size)
+       for icon, size in [("JFrameIcon", 32), ("stepback", 24), ("stepforward", 24),
+                          ("check", 48), ("done", 24), ("stop", 24), ("information", 16),
+                          ("help", 16), ("tip", 16), ("home", 16), ("preferences", 16),
+                          ("open", 16), ("edit", 16), ("link16x16", 16)]},
 }
 
 ICONS = [  # (element, id, image)
