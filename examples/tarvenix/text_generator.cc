@@ -134,9 +134,14 @@ void DeviceRecord(std::string* out, RandomSource* rng, uint64_t index) {
   Num(out, rng->Below(16));
   out->append("\" Position=\"");
   Num(out, index + 1);
+  out->append("\" Ball=\"");
+  out->push_back(static_cast<char>('A' + rng->Below(16)));
+  Num(out, rng->Between(1, 16));
   out->append(r == 1 ? "\" Type=\"Power\">\n" : "\" Type=\"I/O\">\n");
   for (uint64_t n = rng->Between(1, 4); n > 0; --n) {
-    out->append("\t\t<Signal Name=\"");
+    out->append("\t\t<Signal AF=\"AF");
+    Num(out, rng->Below(16));
+    out->append("\" Name=\"");
     Signal(out, rng);
     out->append("\"/>\n");
   }
@@ -159,18 +164,22 @@ void FamilyRecord(std::string* out, RandomSource* rng, uint64_t index) {
   Num(out, uint64_t{4} << rng->Below(8));
   out->append("</Ram>\n\t\t\t<Flash>");
   Num(out, uint64_t{16} << rng->Below(8));
-  out->append("</Flash>\n\t\t\t<Voltage Max=\"3.6\" Min=\"");
-  out->append(rng->Below(2) ? "1.7" : "2.0");
+  out->append("</Flash>\n\t\t\t<IONb>");
+  Num(out, rng->Between(10, 168));
+  out->append("</IONb>\n\t\t\t<Voltage Max=\"3.6\" Min=\"1.");
+  Num(out, rng->Between(10, 99));
   out->append("\"/>\n\t\t\t<Current Lowest=\"");
   Num(out, rng->Below(10));
   out->append(".");
-  Num(out, rng->Below(10));
+  Num(out, rng->Between(10, 99));
   out->append("\" Run=\"");
   Num(out, rng->Between(30, 400));
+  out->append("\" Standby=\"0.");
+  Num(out, rng->Between(100, 999));
   out->append("\"/>\n\t\t\t<Temperature Max=\"");
   out->append(rng->Below(2) ? "85" : "125");
   out->append("\" Min=\"-40\"/>\n");
-  for (uint64_t n = rng->Between(2, 6); n > 0; --n) {
+  for (uint64_t n = rng->Between(1, 4); n > 0; --n) {
     out->append("\t\t\t<PeripheralNumber MaxOccurs=\"");
     Num(out, rng->Between(1, 8));
     out->append("\" Type=\"").append(Pick(rng, kPeripherals)).append("\"/>\n");
