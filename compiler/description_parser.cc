@@ -437,7 +437,7 @@ bool Parser::ParseInfo(pugi::xml_node node) {
          a.Required("installer-base", &info.installer_base) &&
          a.String("java-version", &info.java_version) &&
          a.String("compression-format", &info.compression_format) &&
-         a.String("summary-log-path", &info.summary_log_path) &&
+         a.Optional("summary-log-path", &info.summary_log_path) &&
          a.String("uninstaller-name", &info.uninstaller_name) &&
          a.String("uninstaller-path", &info.uninstaller_path) &&
          a.String("unpacker-class", &info.unpacker_class) &&

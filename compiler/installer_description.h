@@ -33,7 +33,7 @@ struct InfoSettings {
   std::string installer_base;
   std::string java_version = "1.4";
   std::string compression_format = "default";
-  std::string summary_log_path;
+  std::optional<std::string> summary_log_path;  // null when absent
   std::string uninstaller_name = "uninstaller.jar";
   std::string uninstaller_path = "$INSTALL_PATH/Uninstaller";
   std::string unpacker_class = "com.izforge.izpack.installer.unpacker.Unpacker";

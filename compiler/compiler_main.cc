@@ -1,0 +1,120 @@
+// tarvenix-compile: builds an installer file from an installer description.
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "compiler/description_parser.h"
+#include "compiler/installer_compiler.h"
+#include "compiler/progress_display.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: tarvenix-compile [options] -o OUTPUT DESCRIPTION\n"
+    "  -o, --output FILE      the installer file to write\n"
+    "  -D NAME=VALUE          define ${NAME} for the description (repeatable)\n"
+    "  --fixed-time SECONDS   give every archive entry this time (seconds since 1970, UTC)\n"
+    "  --threads N            compression threads (default: one per processor)\n"
+    "  --level N              deflate level, 1 to 9 (default 6)\n"
+    "  --quiet                no progress line, even on a terminal\n"
+    "  -h, --help             this text\n";
+
+int UsageError(const std::string& what) {
+  std::fprintf(stderr, "tarvenix-compile: %s\n%s", what.c_str(), kUsage);
+  return 2;
+}
+
+template <typename T>
+bool ParseNumber(std::string_view text, T min, T max, T* out) {
+  T value{};
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || value < min ||
+      value > max) {
+    return false;
+  }
+  *out = value;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tarvenix::BuildDefines defines;
+  tarvenix::CompileOptions options;
+  std::optional<std::string> description_path;
+  bool quiet = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    // Options that take a value accept it as the next argument.
+    auto value = [&](std::string_view* out) {
+      if (i + 1 >= argc) return false;
+      *out = argv[++i];
+      return true;
+    };
+    std::string_view v;
+    if (arg == "-h" || arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (arg == "-o" || arg == "--output") {
+      if (!value(&v)) return UsageError(std::string(arg) + " needs a file name");
+      options.output = v;
+    } else if (arg.starts_with("-D")) {
+      std::string_view def = arg.substr(2);
+      if (def.empty() && !value(&def)) return UsageError("-D needs NAME=VALUE");
+      size_t eq = def.find('=');
+      if (eq == std::string_view::npos || eq == 0) {
+        return UsageError("-D needs NAME=VALUE, not '" + std::string(def) + "'");
+      }
+      defines[std::string(def.substr(0, eq))] = std::string(def.substr(eq + 1));
+    } else if (arg == "--fixed-time") {
+      int64_t t = 0;
+      if (!value(&v) || !ParseNumber<int64_t>(v, 0, INT64_MAX / 2, &t)) {
+        return UsageError("--fixed-time needs a number of seconds");
+      }
+      options.fixed_time = t;
+    } else if (arg == "--threads") {
+      unsigned n = 0;
+      if (!value(&v) || !ParseNumber<unsigned>(v, 1, 256, &n)) {
+        return UsageError("--threads needs a number from 1 to 256");
+      }
+      options.threads = n;
+    } else if (arg == "--level") {
+      int n = 0;
+      if (!value(&v) || !ParseNumber<int>(v, 1, 9, &n)) {
+        return UsageError("--level needs a number from 1 to 9");
+      }
+      options.level = n;
+    } else if (arg == "--quiet") {
+      quiet = true;
+    } else if (arg.starts_with("-") && arg.size() > 1) {
+      return UsageError("unknown option " + std::string(arg));
+    } else if (description_path) {
+      return UsageError("more than one description given");
+    } else {
+      description_path = std::string(arg);
+    }
+  }
+  if (!description_path) return UsageError("no description given");
+  if (options.output.empty()) return UsageError("no output given (-o FILE)");
+
+  std::string err;
+  auto description = tarvenix::ParseDescriptionFile(*description_path, defines, &err);
+  if (!description) {
+    std::fprintf(stderr, "tarvenix-compile: %s\n", err.c_str());
+    return 1;
+  }
+  tarvenix::ProgressDisplay progress(STDERR_FILENO, !quiet && ::isatty(STDERR_FILENO));
+  options.progress = &progress;
+  if (!tarvenix::CompileInstaller(*description, options, &err)) {
+    if (progress.enabled()) std::fputc('\n', stderr);
+    std::fprintf(stderr, "tarvenix-compile: %s\n", err.c_str());
+    return 1;
+  }
+  return 0;
+}
