@@ -1,0 +1,79 @@
+#ifndef FRAMEWORK_UNPACKER_H_
+#define FRAMEWORK_UNPACKER_H_
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "archive/pack_info_record.h"
+#include "framework/install_data.h"
+#include "framework/unpacker_environment.h"
+#include "framework/unpacker_result.h"
+#include "framework/unpacker_target_tree.h"
+
+namespace tarvenix {
+
+class PackStreamReader;
+
+// Installs the selected packs of the catalogue into $INSTALL_PATH, on the
+// calling thread:
+//
+//   progress StartAction("Unpacking", packs to install); every target of
+//   those packs is checked before anything is written (see target_path.h and
+//   unpacker_target_tree.h): one that would land outside the installation
+//   directory refuses the whole installer. Listeners BeforePacks; per pack
+//   BeforePack, NextStep(display name or "" when hidden, 1-based number,
+//   records), then each record in order: directories made (announced level by
+//   level to file listeners), the target recorded for uninstallation, and for
+//   a file BeforeFile, Progress(1-based record position, target), the
+//   override rule, the bytes copied in kPackCopyChunkSize chunks (a linked
+//   file through a stream of its own), the modification time, AfterFile.
+//   After the records the rest of the pack stream is read, so that its CRC
+//   is always checked; then the pack's executables (executable_runner.h) and
+//   AfterPack. Last AfterPacks, the installation-information file when the
+//   information record asks for it, and StopAction, which is sent exactly once
+//   on success and failure alike.
+//
+// A pack is installed when its name is among data->selected_packs and its
+// condition holds; a record when its condition holds and its osConstraints
+// match. Failures end the run; what was written stays. On success
+// data->install_success becomes true, otherwise false.
+class Unpacker {
+ public:
+  // `data` and everything `env` points to must outlive the unpacker.
+  Unpacker(InstallData* data, UnpackerEnvironment env);
+  ~Unpacker();
+
+  UnpackResult Run();
+
+ private:
+  struct PackRun;
+
+  UnpackResult Install(std::vector<const PackInfoRecord*>* packs);
+  UnpackResult Validate(const std::vector<const PackInfoRecord*>& packs);
+  UnpackResult InstallPack(const PackInfoRecord& info, int index);
+  UnpackResult InstallRecord(PackRun* run, const PackFileRecord& record, int position);
+  UnpackResult WriteFile(PackRun* run, const PackFileRecord& record, const std::string& relative,
+                         const std::string& absolute);
+  UnpackResult CopyLinked(PackRun* run, const PackFileRecord& link, int fd,
+                          const std::string& absolute);
+  UnpackResult FinishStream(PackRun* run);
+  UnpackResult PackFailure(const PackRun& run, const std::string& cause) const;
+  bool Holds(const std::optional<std::string>& condition) const;
+  std::string DisplayName(const PackRecord& pack) const;
+  void Log(const std::string& line) const;
+
+  InstallData* data_;
+  UnpackerEnvironment env_;
+  std::string install_dir_;
+  std::unique_ptr<TargetTree> tree_;
+  std::vector<InstallerListener*> file_listeners_;
+  std::vector<PackInfoRecord> catalogue_;
+  // Pack streams read to their end in this run, so known to be intact.
+  std::set<std::string> verified_streams_;
+};
+
+}  // namespace tarvenix
+
+#endif  // FRAMEWORK_UNPACKER_H_
