@@ -154,21 +154,28 @@ bool ValueMatchesType(const JavaValue& value, char type_code) {
 }
 
 const JavaValue* JavaObject::FindField(std::string_view field_name) const {
-  std::vector<const JavaClassDesc*> chain = ClassChain(*desc);
-  for (size_t i = chain.size(); i-- > 0;) {
-    int index = chain[i]->FindField(field_name);
-    if (index >= 0 && i < class_data.size() &&
-        static_cast<size_t>(index) < class_data[i].values.size()) {
-      return &class_data[i].values[index];
+  // Walks from the most derived class up; class_data runs the other way.
+  size_t depth = 0;
+  for (const JavaClassDesc* d = desc.get(); d != nullptr; d = d->super.get()) ++depth;
+  size_t index = depth;
+  for (const JavaClassDesc* d = desc.get(); d != nullptr; d = d->super.get()) {
+    --index;
+    int field = d->FindField(field_name);
+    if (field >= 0 && index < class_data.size() &&
+        static_cast<size_t>(field) < class_data[index].values.size()) {
+      return &class_data[index].values[field];
     }
   }
   return nullptr;
 }
 
 const JavaClassData* JavaObject::DataOf(std::string_view class_name) const {
-  std::vector<const JavaClassDesc*> chain = ClassChain(*desc);
-  for (size_t i = 0; i < chain.size() && i < class_data.size(); ++i) {
-    if (chain[i]->name == class_name) return &class_data[i];
+  size_t depth = 0;
+  for (const JavaClassDesc* d = desc.get(); d != nullptr; d = d->super.get()) ++depth;
+  size_t index = depth;
+  for (const JavaClassDesc* d = desc.get(); d != nullptr; d = d->super.get()) {
+    --index;
+    if (d->name == class_name) return index < class_data.size() ? &class_data[index] : nullptr;
   }
   return nullptr;
 }
@@ -177,7 +184,7 @@ JavaRef MakeJavaString(std::string utf8) {
   return std::make_shared<JavaNode>(JavaNode{std::move(utf8)});
 }
 
-JavaRef MakeJavaString(const std::optional<std::string>& utf8) {
+JavaRef MakeNullableJavaString(const std::optional<std::string>& utf8) {
   return utf8 ? MakeJavaString(*utf8) : JavaRef();
 }
 
@@ -220,7 +227,7 @@ JavaObjectBuilder& JavaObjectBuilder::Set(std::string_view name, JavaValue value
 
 JavaObjectBuilder& JavaObjectBuilder::SetString(std::string_view name,
                                                 const std::optional<std::string>& value) {
-  return Set(name, MakeJavaString(value));
+  return Set(name, MakeNullableJavaString(value));
 }
 
 JavaClassData& JavaObjectBuilder::DataFor(std::string_view class_name) {

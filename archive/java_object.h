@@ -128,7 +128,7 @@ struct JavaNode {
 
 JavaRef MakeJavaString(std::string utf8);
 // Null for nullopt, else a new string node.
-JavaRef MakeJavaString(const std::optional<std::string>& utf8);
+JavaRef MakeNullableJavaString(const std::optional<std::string>& utf8);
 // REQUIRES: desc->IsEnum().
 JavaRef MakeJavaEnum(JavaClassDescPtr desc, std::string name);
 

@@ -142,7 +142,7 @@ bool ObjectStreamWriter::WriteTypeName(const std::string& type_name, std::string
 
 bool ObjectStreamWriter::WriteClassDesc(int depth, const JavaClassDescPtr& desc, std::string* err) {
   if (depth > kObjectStreamMaxDepth) {
-    *err = "class hierarchy deeper than " + std::to_string(kObjectStreamMaxDepth);
+    *err = "contents nested deeper than " + std::to_string(kObjectStreamMaxDepth);
     return false;
   }
   if (!desc) {
@@ -158,6 +158,11 @@ bool ObjectStreamWriter::WriteClassDesc(int depth, const JavaClassDescPtr& desc,
     return true;
   }
   if (!CheckDesc(*desc, err)) return false;
+  if (ClassChain(*desc).size() > static_cast<size_t>(kObjectStreamMaxDepth)) {
+    *err = "class " + desc->name + ": class hierarchy deeper than " +
+           std::to_string(kObjectStreamMaxDepth);
+    return false;
+  }
   U8(kTcClassDesc);
   if (!AppendUtf(desc->name, "class name " + desc->name, &out_, err)) return false;
   U64(static_cast<uint64_t>(desc->serial_version));
