@@ -1,6 +1,11 @@
-// The engine's entry. Until the installer framework runs here, the engine
-// reports the hand-over it received, one item a line, in this form (values
-// exactly as received, nothing quoted or escaped):
+// The engine's entry: the hand-over from the Java bootstrap (hand_over.h),
+// then one installation (installer_run.h) with the maker's listeners
+// registered. Its exit status is the installer's.
+//
+// With TARVENIX_ENGINE_REPORT_HAND_OVER set in the environment, the engine
+// instead reports the hand-over it received, one item a line, and exits 0
+// (a check of the bootstrap's side of the contract; values exactly as
+// received, nothing quoted or escaped):
 //
 //   mode install|uninstall
 //   archive PATH
@@ -8,20 +13,21 @@
 //   property NAME=VALUE      one line per property, in name order
 //   argument VALUE           one line per user argument, in order
 //
-// and exits 0. A malformed command line gives one line on stderr and exit 1.
+// A malformed command line gives one line on stderr and exit 1.
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "framework/hand_over.h"
+#include "framework/installer_run.h"
+#include "runtime/install_checker_state.h"
+#include "runtime/main_entry.h"
+#include "runtime/runtime_registrations.h"
 
-int main(int argc, char** argv) {
-  tarvenix::HandOver hand_over;
-  std::string err;
-  if (!tarvenix::ParseHandOver(argc, argv, &hand_over, &err)) {
-    std::fprintf(stderr, "tarvenix-engine: %s\n", err.c_str());
-    return 1;
-  }
+namespace {
+
+int ReportHandOver(const tarvenix::HandOver& hand_over) {
   std::printf("mode %s\n", tarvenix::ModeName(hand_over.mode));
   std::printf("archive %s\n", hand_over.archive.c_str());
   std::printf("java-home %s\n", hand_over.java_home.c_str());
@@ -30,4 +36,34 @@ int main(int argc, char** argv) {
   }
   for (const std::string& arg : hand_over.user_args) std::printf("argument %s\n", arg.c_str());
   return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tarvenix::HandOver hand_over;
+  std::string err;
+  if (!tarvenix::ParseHandOver(argc, argv, &hand_over, &err)) {
+    std::fprintf(stderr, "tarvenix-engine: %s\n", err.c_str());
+    return 1;
+  }
+  if (std::getenv("TARVENIX_ENGINE_REPORT_HAND_OVER") != nullptr) return ReportHandOver(hand_over);
+  if (hand_over.mode == tarvenix::HandOver::Mode::kUninstall) {
+    std::fprintf(stderr, "tarvenix-engine: the uninstaller is not part of this build yet\n");
+    return 1;
+  }
+
+  // The listeners' shared results live as long as the run.
+  tarvenix::InstallCheckerState install_checker_state;
+  tarvenix::InstallerRunOptions options;
+  options.line_editing =
+      tarvenix::ConsoleLineEditingAllowed(tarvenix::SystemProperties(hand_over.properties));
+  return tarvenix::RunInstaller(
+      hand_over,
+      [&install_checker_state](tarvenix::InstallerContext& /*context*/,
+                               tarvenix::ListenerFactory& listeners,
+                               tarvenix::PanelRegistry& /*pages*/) {
+        tarvenix::RegisterRuntimeListeners(&listeners, &install_checker_state);
+      },
+      options);
 }

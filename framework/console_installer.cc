@@ -1,0 +1,134 @@
+#include "framework/console_installer.h"
+
+#include <memory>
+
+#include "common/file_util.h"
+
+namespace tarvenix {
+namespace {
+
+void EscapeInto(const std::string& text, bool is_key, std::string* out) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    switch (c) {
+      case '\\':
+        *out += "\\\\";
+        break;
+      case '\t':
+        *out += "\\t";
+        break;
+      case '\n':
+        *out += "\\n";
+        break;
+      case '\r':
+        *out += "\\r";
+        break;
+      case '\f':
+        *out += "\\f";
+        break;
+      case '=':
+      case ':':
+      case '#':
+      case '!':
+        *out += '\\';
+        *out += c;
+        break;
+      case ' ':
+        if (is_key || i == 0) *out += '\\';
+        *out += ' ';
+        break;
+      default:
+        *out += c;
+    }
+  }
+}
+
+}  // namespace
+
+std::string FormatJavaProperties(const std::map<std::string, std::string>& entries) {
+  std::string out;
+  for (const auto& [key, value] : entries) {
+    EscapeInto(key, true, &out);
+    out += '=';
+    EscapeInto(value, false, &out);
+    out += '\n';
+  }
+  return out;
+}
+
+template <typename RunPage>
+int ConsoleInstaller::RunPages(RunPage run_page) {
+  InstallData& data = *context_.data;
+  for (const PanelRecord& panel : data.panels) {
+    const std::string panel_class = panel.class_name.value_or("");
+    std::string err;
+    bool applies = false;
+    if (!sequence_.Applies(panel, &applies, &err) || !sequence_.Refresh(&err)) {
+      console_.Println(err);
+      return Finish({kExitFailed, ""});
+    }
+    if (!applies) {
+      context_.logger->Fine("Panel " + panel_class + " does not apply here; skipped");
+      continue;
+    }
+    std::string form_name;
+    const PanelRegistry::ConsoleFactory* factory = registry_.FindConsole(panel_class, &form_name);
+    if (factory == nullptr) {
+      context_.logger->Info("No console form for panel " + panel_class + "; page skipped");
+      continue;
+    }
+    context_.logger->Fine("Console page " + form_name);
+    std::unique_ptr<ConsolePanel> page = (*factory)(context_, panel);
+    if (!page || !run_page(*page)) return Finish(OutcomeOfRefusal(*context_.exit));
+    if (!sequence_.Refresh(&err)) {
+      console_.Println(err);
+      return Finish({kExitFailed, ""});
+    }
+  }
+  return Finish({kExitDone, ""});
+}
+
+int ConsoleInstaller::Finish(const RunOutcome& outcome) {
+  const MessageTable& messages = context_.data->messages;
+  if (!outcome.message.empty()) console_.Println(outcome.message);
+  // A run that ends on the user's own quit has said so already.
+  if (outcome.status == kExitDone && !outcome.message.empty()) return outcome.status;
+  console_.Println(messages.Get(outcome.status == kExitDone ? "ConsoleInstaller.success"
+                                                            : "ConsoleInstaller.failed"));
+  return outcome.status;
+}
+
+int ConsoleInstaller::Run() {
+  InstallData& data = *context_.data;
+  return RunPages([&](ConsolePanel& page) { return page.Run(data, console_); });
+}
+
+int ConsoleInstaller::RunWithProperties(const std::map<std::string, std::string>& properties) {
+  InstallData& data = *context_.data;
+  return RunPages([&](ConsolePanel& page) { return page.RunWithProperties(data, properties); });
+}
+
+int ConsoleInstaller::WriteOptionsTemplate(const std::string& path) {
+  InstallData& data = *context_.data;
+  std::map<std::string, std::string> keys;
+  for (const PanelRecord& panel : data.panels) {
+    std::string form_name;
+    const PanelRegistry::ConsoleFactory* factory =
+        registry_.FindConsole(panel.class_name.value_or(""), &form_name);
+    if (factory == nullptr) continue;
+    std::unique_ptr<ConsolePanel> page = (*factory)(context_, panel);
+    if (page && !page->GenerateOptions(data, &keys)) {
+      console_.Println("Cannot make the options of panel " + panel.panel_id.value_or(""));
+      return kExitFailed;
+    }
+  }
+  std::string err;
+  if (!WriteStringToFile(path, FormatJavaProperties(keys), &err)) {
+    console_.Println("Cannot write the options template " + err);
+    return kExitFailed;
+  }
+  console_.Println("Options template written to " + path);
+  return kExitDone;
+}
+
+}  // namespace tarvenix

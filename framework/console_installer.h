@@ -1,0 +1,53 @@
+#ifndef FRAMEWORK_CONSOLE_INSTALLER_H_
+#define FRAMEWORK_CONSOLE_INSTALLER_H_
+
+#include <map>
+#include <string>
+
+#include "framework/console.h"
+#include "framework/installer_context.h"
+#include "framework/page_sequence.h"
+#include "framework/panel_registry.h"
+
+namespace tarvenix {
+
+// The text console installation: the pages of the panel list in order, each
+// through its console form. Before each page, and after each page that
+// succeeded, the dynamic variables are refreshed. A page without a
+// registered console form is skipped with a logged line. A page that returns
+// false ends the installation: with the status it requested (0 for the user's
+// quit, 4 for a failed unpacking), else as failed (1). The last line is
+// "ConsoleInstaller.success" or, unless the user quit, "ConsoleInstaller.failed".
+class ConsoleInstaller {
+ public:
+  // Everything must outlive the installer.
+  ConsoleInstaller(InstallerContext& context, const PanelRegistry& registry, PageSequence& sequence,
+                   Console& console)
+      : context_(context), registry_(registry), sequence_(sequence), console_(console) {}
+
+  // Interactive: every page talks with the user. Returns the exit status.
+  int Run();
+  // From a properties file: every page reads its answers from `properties`.
+  int RunWithProperties(const std::map<std::string, std::string>& properties);
+  // Writes the template of a properties file (every page's keys, sorted) to
+  // `path`; 0, or 1 when it cannot be written.
+  int WriteOptionsTemplate(const std::string& path);
+
+ private:
+  template <typename RunPage>
+  int RunPages(RunPage run_page);
+  int Finish(const RunOutcome& outcome);
+
+  InstallerContext& context_;
+  const PanelRegistry& registry_;
+  PageSequence& sequence_;
+  Console& console_;
+};
+
+// Properties text of `entries` (key=value lines, keys and values escaped as
+// a Java runtime writes them), for templates.
+std::string FormatJavaProperties(const std::map<std::string, std::string>& entries);
+
+}  // namespace tarvenix
+
+#endif  // FRAMEWORK_CONSOLE_INSTALLER_H_

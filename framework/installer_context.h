@@ -1,0 +1,42 @@
+#ifndef FRAMEWORK_INSTALLER_CONTEXT_H_
+#define FRAMEWORK_INSTALLER_CONTEXT_H_
+
+#include <string>
+#include <vector>
+
+#include "framework/exit_request.h"
+#include "framework/housekeeper.h"
+#include "framework/install_data.h"
+#include "framework/installer_listener.h"
+#include "framework/logger.h"
+#include "framework/process_runner.h"
+#include "framework/prompt.h"
+#include "framework/registry_handler.h"
+#include "framework/ui_style.h"
+
+namespace tarvenix {
+
+class InstanceLock;
+
+// The services of one installer run, as listeners and pages receive them from
+// their factories (the counterpart of constructor arguments filled by type).
+// Everything is owned by the run and outlives every listener and page; the
+// pointers marked "may be null" are absent in some runs.
+struct InstallerContext {
+  InstallData* data = nullptr;
+  Logger* logger = nullptr;
+  Prompt* prompt = nullptr;  // the mode's prompt: console, error stream, or dialogs
+  ProcessRunner* runner = nullptr;
+  Housekeeper* housekeeper = nullptr;
+  ExitRequest* exit = nullptr;
+  UiStyle* ui_style = nullptr;
+  RegistryHandler* registry = nullptr;  // may be null: none off Windows
+  InstanceLock* lock = nullptr;         // may be null: MULTIINSTANCE, or not taken
+  std::string temp_dir;                 // the system's temporary directory
+  // The installer listeners, in "customData" order; the unpacker calls them.
+  std::vector<InstallerListener*> listeners;
+};
+
+}  // namespace tarvenix
+
+#endif  // FRAMEWORK_INSTALLER_CONTEXT_H_

@@ -1,0 +1,45 @@
+#ifndef FRAMEWORK_LISTENER_FACTORY_H_
+#define FRAMEWORK_LISTENER_FACTORY_H_
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "archive/custom_data_record.h"
+#include "framework/installer_context.h"
+#include "framework/installer_listener.h"
+
+namespace tarvenix {
+
+// Makes installer listeners by the class names that "customData" lists
+// ("com.bv.lumivane.install.InstallChecker"). The maker's code registers its
+// listeners at start; the framework knows none of them by itself.
+class ListenerFactory {
+ public:
+  using Create = std::function<std::unique_ptr<InstallerListener>(InstallerContext& context)>;
+
+  void Register(std::string class_name, Create create);
+  bool Knows(const std::string& class_name) const;
+  // Null when the class is not registered.
+  std::unique_ptr<InstallerListener> Make(const std::string& class_name,
+                                          InstallerContext& context) const;
+
+ private:
+  std::map<std::string, Create> factories_;
+};
+
+// Makes the installer listeners (type 0) of `custom_data` whose system
+// constraints match context.data->properties (none or an empty list: every
+// system), in list order. A listener that applies here but is not registered
+// fails with "Unknown installer listener: <class>": its behaviour would
+// silently be missing.
+bool CreateInstallerListeners(const std::vector<CustomDataRecord>& custom_data,
+                              const ListenerFactory& factory, InstallerContext& context,
+                              std::vector<std::unique_ptr<InstallerListener>>* out,
+                              std::string* err);
+
+}  // namespace tarvenix
+
+#endif  // FRAMEWORK_LISTENER_FACTORY_H_

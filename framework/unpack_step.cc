@@ -1,0 +1,76 @@
+#include "framework/unpack_step.h"
+
+#include <unistd.h>
+
+#include "archive/panel_messages.h"
+#include "common/file_util.h"
+#include "framework/console.h"
+#include "framework/unpacker.h"
+
+namespace tarvenix {
+
+void LineProgressListener::StartAction(const std::string& /*name*/, int pack_count) {
+  pack_count_ = pack_count;
+  println_(messages_.Get("InstallPanel.console.start"));
+}
+
+void LineProgressListener::NextStep(const std::string& pack_name, int pack_number,
+                                    int /*entry_count*/) {
+  println_(messages_.Get("InstallPanel.console.pack",
+                         {pack_name, std::to_string(pack_number), std::to_string(pack_count_)}));
+}
+
+void LineProgressListener::StopAction() {
+  println_(messages_.Get("InstallPanel.console.finished"));
+}
+
+LinePrinter StdoutPrinter() {
+  return [](const std::string& line) {
+    std::string text = line + "\n";
+    (void)WriteAll(STDOUT_FILENO, text.data(), text.size());
+  };
+}
+
+bool RunUnpackStep(InstallerContext& context, const LinePrinter& println) {
+  InstallData& data = *context.data;
+  LineProgressListener progress(println, data.messages);
+  UnpackerEnvironment env;
+  env.listeners = context.listeners;
+  env.progress = &progress;
+  env.prompt = context.prompt;
+  env.runner = context.runner;
+  Logger* logger = context.logger;
+  env.log = [logger](const std::string& line) { logger->Info(line); };
+  Unpacker unpacker(&data, std::move(env));
+  UnpackResult result = unpacker.Run();
+  if (result.ok()) return true;
+  context.logger->Severe("Unpacking failed: " + result.Text());
+  if (ReportUnpackResult(result, data.messages, context.prompt)) return true;
+  context.exit->Request(kUnpackFailedExitStatus);
+  return false;
+}
+
+bool UnpackConsolePanel::Run(InstallData& data, Console& console) {
+  PanelIdentity identity{{PanelTypeName::FromFullName(panel_.class_name.value_or(""))},
+                         panel_.panel_id.value_or("")};
+  const Variables& vars = data.variables;
+  if (std::optional<std::string> headline = FindPanelHeadline(
+          data.messages, identity, [&vars](std::string_view name) { return vars.Get(name); })) {
+    console.Println(*headline);
+  }
+  return RunUnpackStep(context_, [&console](const std::string& line) { console.Println(line); });
+}
+
+bool UnpackConsolePanel::RunWithProperties(
+    InstallData& /*data*/, const std::map<std::string, std::string>& /*properties*/) {
+  return RunUnpackStep(context_, StdoutPrinter());
+}
+
+bool UnpackPanelAutomation::RunAutomated(InstallData& /*data*/,
+                                         const pugi::xml_node& /*panel_root*/, std::string* err) {
+  if (RunUnpackStep(context_, StdoutPrinter())) return true;
+  *err = "unpacking failed";
+  return false;
+}
+
+}  // namespace tarvenix

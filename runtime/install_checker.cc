@@ -1,0 +1,265 @@
+#include "runtime/install_checker.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "common/file_util.h"
+#include "common/scoped_fd.h"
+#include "framework/instance_lock.h"
+#include "framework/signal_cleanup.h"
+#include "framework/temp_files.h"
+#include "runtime/java_checker.h"
+
+namespace tarvenix {
+namespace {
+
+constexpr std::string_view kGtkStyleMarker = "GTKLookAndFeel";
+constexpr std::string_view kBundleResources = ".app/Contents/Resources";
+
+std::string BaseNameOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string ParentOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool CopyFile(const std::string& from, int to_fd, std::string* err) {
+  ScopedFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in.valid()) {
+    *err = from + ": " + ErrnoText(errno);
+    return false;
+  }
+  std::string buf(1 << 20, '\0');
+  for (;;) {
+    ssize_t n = ::read(in.get(), buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *err = from + ": " + ErrnoText(errno);
+      return false;
+    }
+    if (n == 0) return true;
+    if (!WriteAll(to_fd, buf.data(), static_cast<size_t>(n))) {
+      *err = "writing the copy of " + from + ": " + ErrnoText(errno);
+      return false;
+    }
+  }
+}
+
+// The relaunch copy, removed when this object goes, and by the signal
+// handlers if a signal ends the installer first.
+class TemporaryCopy {
+ public:
+  TemporaryCopy() = default;
+  ~TemporaryCopy() { Remove(); }
+  TemporaryCopy(const TemporaryCopy&) = delete;
+  TemporaryCopy& operator=(const TemporaryCopy&) = delete;
+
+  bool Make(const std::string& source, const std::string& dir, std::string* err) {
+    ScopedFd fd = CreateUniqueFile(dir, "Halvoria", ".jar", &path_, err);
+    if (!fd.valid()) return false;
+    slot_ = SignalCleanup::Add(path_);
+    if (!CopyFile(source, fd.get(), err)) return false;
+    if (::close(fd.Release()) != 0) {
+      *err = path_ + ": " + ErrnoText(errno);
+      return false;
+    }
+    return true;
+  }
+  void Remove() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+    SignalCleanup::Remove(slot_);
+    slot_ = -1;
+    path_.clear();
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  int slot_ = -1;
+};
+
+}  // namespace
+
+InstallChecker::InstallChecker(InstallerContext& context, InstallCheckerState& state,
+                               Options options)
+    : context_(context), state_(state), options_(std::move(options)) {}
+
+InstallChecker::~InstallChecker() = default;
+
+bool InstallChecker::Refuse(const std::string& message, std::string* err) {
+  context_.prompt->Message(Prompt::Type::kError, kInstallationErrorTitle, message);
+  context_.exit->Request(kExitFailed);
+  *err = message;
+  return false;
+}
+
+void InstallChecker::ChooseInstallMode() {
+  const InstallData& data = *context_.data;
+  if (data.mode != InstallerMode::kGraphical) {
+    state_.set_install_for_current_user(!admin_->IsAdmin());
+    return;
+  }
+  if (!admin_->IsAdmin() && chooser_->MarkerExists()) chooser_->CleanupLocalTmpDir();
+  if (!chooser_->MarkerExists()) {
+    chooser_->Start();
+    if (context_.exit->status()) return;
+    if (state_.re_execute_with_admin_rights()) {
+      context_.exit->Request(kExitDone);
+    } else if (chooser_->status() == PreInstallerStatus::kFail) {
+      context_.exit->Request(kExitFailed);
+    } else if (chooser_->status() == PreInstallerStatus::kIdle) {
+      context_.exit->Request(kExitDone);
+    }
+    return;
+  }
+  // This is the elevated copy: the user chose "all users" already.
+  chooser_->CleanupLocalTmpDir();
+  state_.set_install_for_current_user(false);
+}
+
+void InstallChecker::ApplyUiStyle() {
+  UiStyle* ui = context_.ui_style;
+  if (ui == nullptr) return;
+  std::string style = ui->SystemStyle();
+  if (style.find(kGtkStyleMarker) != std::string::npos) style = ui->CrossPlatformStyle();
+  std::string err;
+  if (ui->Apply(style, &err)) return;
+  context_.logger->PassedOver(err);
+  for (const auto& [name, identifier] : ui->InstalledStyles()) {
+    if (name != "Nimbus") continue;
+    std::string why;
+    if (!ui->Apply(identifier, &why)) context_.logger->PassedOver(why);
+  }
+}
+
+void InstallChecker::DeleteProductLockFile() {
+  std::string path = LockFilePath(context_.temp_dir, kProductName);
+  if (context_.lock != nullptr && context_.lock->path() == path) {
+    context_.lock->Release();
+  } else {
+    ::unlink(path.c_str());
+  }
+}
+
+bool InstallChecker::RelaunchFromCopy() {
+  const InstallData& data = *context_.data;
+  TemporaryCopy copy;
+  std::string err;
+  if (!copy.Make(data.archive_path, context_.temp_dir, &err)) {
+    context_.logger->PassedOver(err);
+    return false;
+  }
+  DeleteProductLockFile();
+  ProcessRunner::Result result;
+  {
+    // Ctrl-C on the terminal reaches the copy, which decides; this process
+    // stays to remove the copy and pass the status on.
+    ScopedIgnoreInteractiveSignals ignore;
+    result = context_.runner->Run({data.java_home + "/bin/java", "-jar", copy.path()}, {});
+  }
+  copy.Remove();
+  if (!result.started) {
+    context_.logger->PassedOver(result.error);
+    return false;
+  }
+  context_.logger->Fine("The installer ran from a copy and ended with status " +
+                        std::to_string(result.exit_code));
+  context_.exit->Request(result.exit_code);
+  return true;
+}
+
+bool InstallChecker::Initialise(std::string* err) {
+  const InstallData& data = *context_.data;
+  const SystemProperties& props = data.properties;
+  admin_ = std::make_unique<AdminChecker>(props);
+  chooser_ = std::make_unique<PreInstaller>(options_.dialog, state_, *admin_, *context_.runner,
+                                            *context_.prompt, *context_.exit, *context_.logger,
+                                            options_.working_dir);
+
+  std::string name = BaseNameOf(data.archive_path);
+  if (name.empty()) {
+    context_.logger->PassedOver("the location of the running installer is not known");
+  }
+  state_.set_installer_exe_file_name(name);
+
+  if (props.IsWindows()) {
+    ChooseInstallMode();
+    if (context_.exit->status()) {
+      *err = "the install-mode choice ended the installer";
+      return false;
+    }
+  }
+
+  ApplyUiStyle();
+
+  if (name.find_first_of("()") != std::string::npos && RelaunchFromCopy()) {
+    *err = "the installer ran from a copy";
+    return false;
+  }
+
+  if (!admin_->IsAdmin() && !state_.install_for_current_user()) {
+    return Refuse(kInsufficientRightsMessage, err);
+  }
+  JavaChecker java(props, options_.trace);
+  if (!java.CheckJavaVersion() || java.IsJava32Architecture()) {
+    return Refuse(kRuntimeRequiredMessage, err);
+  }
+  return true;
+}
+
+bool InstallChecker::AfterFile(const std::string& path, const PackFileRecord& /*file*/,
+                               const PackRecord& /*pack*/, std::string* /*err*/) {
+  if (state_.install_path()) return true;
+  const SystemProperties& props = context_.data->properties;
+  std::string name = BaseNameOf(path);
+  bool product = (props.IsWindows() && name == std::string(kProductName) + ".exe") ||
+                 ((props.IsLinux() || props.IsMac()) && name == kProductName);
+  if (product) state_.set_install_path(ParentOf(path));
+  return true;
+}
+
+void InstallChecker::CompleteMacBundle(const std::string& install_path) {
+  std::string root = ParentOf(install_path);
+  auto fail = [this](const std::string& what, int error) {
+    std::fprintf(options_.trace, "Cannot complete the application bundle: %s: %s\n", what.c_str(),
+                 ErrnoText(error).c_str());
+    std::fflush(options_.trace);
+  };
+  std::string plist_from = install_path + "/Info.plist", plist_to = root + "/Info.plist";
+  if (::rename(plist_from.c_str(), plist_to.c_str()) != 0) {
+    int error = errno;
+    return fail("moving " + plist_from, error);
+  }
+  std::string macos = root + "/MacOs";
+  if (::mkdir(macos.c_str(), 0755) != 0) {
+    int error = errno;
+    return fail("making " + macos, error);
+  }
+  for (const char* target : {kProductName, "jre"}) {
+    std::string link = macos + "/" + target, points_to = install_path + "/" + target;
+    if (::symlink(points_to.c_str(), link.c_str()) != 0) {
+      int error = errno;
+      return fail("linking " + link, error);
+    }
+  }
+}
+
+bool InstallChecker::AfterPacks(const std::vector<PackRecord>& /*packs*/,
+                                ProgressListener* /*progress*/, std::string* /*err*/) {
+  std::optional<std::string> install_path = state_.install_path();
+  if (install_path && install_path->size() >= kBundleResources.size() &&
+      install_path->compare(install_path->size() - kBundleResources.size(), kBundleResources.size(),
+                            kBundleResources) == 0) {
+    CompleteMacBundle(*install_path);
+  }
+  return true;
+}
+
+}  // namespace tarvenix

@@ -1,0 +1,53 @@
+#include "runtime/product_version.h"
+
+#include <map>
+#include <optional>
+
+#include "archive/zip_reader.h"
+#include "framework/java_properties.h"
+
+namespace tarvenix {
+namespace {
+
+// Properties files of a build are a few hundred bytes.
+constexpr size_t kMaxPomSize = 1 << 20;
+
+std::optional<std::string> VersionOf(const std::map<std::string, std::string>& properties) {
+  auto it = properties.find("version");
+  if (it == properties.end()) return std::nullopt;
+  std::string version = it->second;
+  size_t rc = version.rfind("-RC");
+  if (rc != std::string::npos) version.resize(rc);
+  return version;
+}
+
+std::optional<std::string> FromArchive(const std::string& archive_path) {
+  std::string err, text;
+  std::optional<ZipReader> zip = ZipReader::Open(archive_path, &err);
+  if (!zip) return std::nullopt;
+  const ZipEntry* entry = zip->Find(kProductPomEntry);
+  std::map<std::string, std::string> properties;
+  if (entry == nullptr || !zip->ReadToString(*entry, kMaxPomSize, &text, &err) ||
+      !ParseJavaProperties(text, &properties, &err)) {
+    return std::nullopt;
+  }
+  return VersionOf(properties);
+}
+
+std::optional<std::string> FromBuildTree(const std::string& working_dir) {
+  std::string path = (working_dir.empty() ? "." : working_dir) + "/" + kBuildPomFile;
+  std::map<std::string, std::string> properties;
+  std::string err;
+  if (!ReadJavaPropertiesFile(path, &properties, &err)) return std::nullopt;
+  return VersionOf(properties);
+}
+
+}  // namespace
+
+std::string GetProductVersion(const std::string& archive_path, const std::string& working_dir) {
+  if (std::optional<std::string> v = FromArchive(archive_path)) return *v;
+  if (std::optional<std::string> v = FromBuildTree(working_dir)) return *v;
+  return "0.0.0";
+}
+
+}  // namespace tarvenix

@@ -1,0 +1,18 @@
+#ifndef RUNTIME_RUNTIME_REGISTRATIONS_H_
+#define RUNTIME_RUNTIME_REGISTRATIONS_H_
+
+#include "framework/listener_factory.h"
+#include "runtime/install_checker.h"
+#include "runtime/install_checker_state.h"
+
+namespace tarvenix {
+
+// Registers the maker's installer listeners with the framework: the class
+// name of InstallChecker makes an InstallChecker over `state`. `state` and
+// `options` must outlive every listener made.
+void RegisterRuntimeListeners(ListenerFactory* factory, InstallCheckerState* state,
+                              InstallChecker::Options options = {});
+
+}  // namespace tarvenix
+
+#endif  // RUNTIME_RUNTIME_REGISTRATIONS_H_
