@@ -18,8 +18,6 @@
 #include "archive/langpacks_record.h"
 #include "archive/object_stream_reader.h"
 #include "archive/object_stream_writer.h"
-#include "archive/pack_file_record.h"
-#include "common/file_util.h"
 #include "common/test_support.h"
 
 namespace tarvenix {
