@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "archive/crc32.h"
 #include "archive/deflate_zlib.h"
 
 namespace tarvenix {
@@ -28,9 +29,7 @@ struct Block {
 // Compresses one block into a stream fragment that ends byte-aligned and
 // without a final block, so fragments concatenate into one stream.
 void CompressBlock(int level, Block* block) {
-  block->crc = static_cast<uint32_t>(
-      crc32_z(crc32(0, nullptr, 0), reinterpret_cast<const unsigned char*>(block->input.data()),
-              block->input.size()));
+  block->crc = Crc32(0, block->input.data(), block->input.size());
   RawDeflater zs;
   if (!zs.Init(level, &block->error)) return;
   if (!block->dictionary.empty() &&
@@ -151,7 +150,6 @@ bool DeflateParallel(const ByteSource& source, const ByteSink& sink,
   const size_t slots = 2 * static_cast<size_t>(threads);
   std::vector<Block> blocks(slots);
   DeflateResult r;
-  r.crc32 = static_cast<uint32_t>(crc32(0, nullptr, 0));
   std::string window;  // the last input bytes read, for the next block's dictionary
   {
     WorkerPool pool(threads, options.level, &blocks);

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "archive/crc32.h"
 #include "archive/deflate_zlib.h"
 
 namespace tarvenix {
@@ -20,13 +21,11 @@ bool DeflateStream(const ByteSource& source, const ByteSink& sink, int level, De
   std::vector<char> in(kBufferSize);
   std::vector<unsigned char> out(kBufferSize);
   DeflateResult r;
-  r.crc32 = static_cast<uint32_t>(crc32(0, nullptr, 0));
   bool done = false;
   while (!done) {
     size_t got = 0;
     if (!source(in.data(), in.size(), &got, err)) return false;
-    r.crc32 = static_cast<uint32_t>(
-        crc32_z(r.crc32, reinterpret_cast<const unsigned char*>(in.data()), got));
+    r.crc32 = Crc32(r.crc32, in.data(), got);
     r.uncompressed_size += got;
     int flush = got == 0 ? Z_FINISH : Z_NO_FLUSH;
     zs->next_in = reinterpret_cast<unsigned char*>(in.data());

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "archive/crc32.h"
 #include "archive/zip_format.h"
 #include "common/file_util.h"
 
@@ -29,7 +30,6 @@ EntryStream::EntryStream(std::shared_ptr<const ZipFileHandle> file, const ZipEnt
       entry_size_(entry.uncompressed_size),
       next_read_(data_start),
       compressed_left_(entry.compressed_size) {
-  crc_ = static_cast<uint32_t>(crc32(0, nullptr, 0));
   if (method_ != zip::kMethodDeflated) return;
   zs_ = std::make_unique<z_stream>();
   if (inflateInit2(zs_.get(), -MAX_WBITS) != Z_OK) {
@@ -70,7 +70,7 @@ bool EntryStream::Read(void* buf, size_t n, size_t* got, std::string* err) {
   bool ok =
       method_ == zip::kMethodDeflated ? ReadDeflated(out, want, got) : ReadStored(out, want, got);
   if (ok) {
-    crc_ = static_cast<uint32_t>(crc32_z(crc_, out, *got));
+    crc_ = Crc32(crc_, out, *got);
     produced_ += *got;
     if (produced_ == entry_size_) {
       if (method_ == zip::kMethodDeflated) FinishDeflated();
