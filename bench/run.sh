@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Builds a Release tree in build-bench/ and runs the benchmarks beside their
+# baselines. With arguments, runs only the named benchmarks (e.g. "zip_stream").
+# Each section builds just the targets it runs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build=$root/build-bench
+
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+
+# ZIP layer: entry streaming against plain zlib inflate, the writer against
+# zlib deflate at level 6, parallel deflate on every core.
+section_zip_stream() {
+  echo "== zip_stream_bench"
+  cmake --build "$build" --target zip_stream_bench
+  local json
+  json=$(mktemp)
+  "$build/bin/zip_stream_bench" --benchmark_out="$json" --benchmark_out_format=json \
+    --benchmark_min_time=2 --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+  python3 - "$json" <<'PY'
+import json, sys
+runs = {b["run_name"]: b["bytes_per_second"] / 1e6
+        for b in json.load(open(sys.argv[1]))["benchmarks"] if b.get("aggregate_name") == "median"}
+def get(prefix):
+    return next(v for k, v in runs.items() if k.startswith(prefix))
+inflate, stream = get("BM_ZlibInflateFromMemory"), get("BM_EntryStreamRead")
+deflate, writer = get("BM_ZlibDeflate6ToMemory"), get("BM_ZipWriterAddFile/")
+one = get("BM_ZipWriterAddFileParallel/1/")
+many_name, many = max(((k, v) for k, v in runs.items()
+                       if k.startswith("BM_ZipWriterAddFileParallel/") and "/1/" not in k),
+                      key=lambda kv: kv[1])
+print(f"entry stream  {stream:8.1f} MB/s = {100 * stream / inflate:5.1f}% of zlib inflate ({inflate:.1f} MB/s)")
+print(f"pack copy     {get('BM_PackStreamCopy'):8.1f} MB/s (5,120-byte chunks)")
+print(f"zip writer    {writer:8.1f} MB/s = {100 * writer / deflate:5.1f}% of zlib deflate -6 ({deflate:.1f} MB/s)")
+print(f"parallel      {many:8.1f} MB/s = {many / deflate:4.2f}x zlib deflate -6 ({many_name}; 1 thread {one:.1f} MB/s)")
+PY
+  rm -f "$json"
+}
+
+# Every bench/<name>_bench.cc runs through section_<name> when there is one,
+# else as it is.
+run_section() {
+  local name=$1
+  if declare -F "section_$name" >/dev/null; then
+    "section_$name"
+  else
+    echo "== ${name}_bench"
+    cmake --build "$build" --target "${name}_bench"
+    "$build/bin/${name}_bench"
+  fi
+}
+
+sections=("$@")
+if [ ${#sections[@]} -eq 0 ]; then
+  for src in bench/*_bench.cc; do
+    name=$(basename "$src" _bench.cc)
+    sections+=("$name")
+  done
+fi
+for s in "${sections[@]}"; do
+  run_section "$s"
+done
