@@ -48,8 +48,7 @@ bool ReadFileToString(const std::string& path, std::string* out, std::string* er
   return true;
 }
 
-bool WriteStringToFile(const std::string& path, std::string_view data, std::string* err,
-                       int mode) {
+bool WriteStringToFile(const std::string& path, std::string_view data, std::string* err, int mode) {
   ScopedFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
   if (!fd.valid()) {
     *err = path + ": " + ErrnoText(errno);

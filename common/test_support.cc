@@ -169,7 +169,8 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
   }
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.exit_code = 128 + WTERMSIG(status);
-  if (timed_out) ADD_FAILURE() << "timed out after " << options.timeout_seconds << " s: " << argv[0];
+  if (timed_out)
+    ADD_FAILURE() << "timed out after " << options.timeout_seconds << " s: " << argv[0];
   return result;
 }
 
