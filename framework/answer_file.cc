@@ -1,6 +1,15 @@
 #include "framework/answer_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <sstream>
+
 #include "common/file_util.h"
+#include "common/scoped_fd.h"
 
 namespace tarvenix {
 
@@ -12,8 +21,17 @@ bool ReadAnswerFile(const std::string& path, pugi::xml_document* doc, std::strin
   }
   pugi::xml_parse_result parsed = doc->load_buffer(bytes.data(), bytes.size());
   if (!parsed) {
-    *err = "cannot read the answer file " + path + ": " + parsed.description() + " at offset " +
-           std::to_string(parsed.offset);
+    size_t line = 1, column = 1;
+    for (ptrdiff_t i = 0; i < parsed.offset && i < static_cast<ptrdiff_t>(bytes.size()); ++i) {
+      if (bytes[i] == '\n') {
+        ++line;
+        column = 1;
+      } else {
+        ++column;
+      }
+    }
+    *err = "cannot read the answer file " + path + ": line " + std::to_string(line) + ", column " +
+           std::to_string(column) + ": " + parsed.description();
     return false;
   }
   pugi::xml_node root = doc->document_element();
@@ -35,6 +53,53 @@ pugi::xml_node FindPanelAnswer(const pugi::xml_document& doc, const std::string&
     if (!id && !without_id) without_id = child;
   }
   return without_id;
+}
+
+AnswerFileWriter::AnswerFileWriter() : doc_(std::make_unique<pugi::xml_document>()) {
+  pugi::xml_node declaration = doc_->append_child(pugi::node_declaration);
+  declaration.append_attribute("version") = "1.0";
+  declaration.append_attribute("encoding") = "UTF-8";
+  declaration.append_attribute("standalone") = "no";
+  root_ = doc_->append_child(kAnswerFileRoot);
+  root_.append_attribute("langpack") = "eng";
+}
+
+pugi::xml_node AnswerFileWriter::AddPanel(std::string_view panel_class, std::string_view panel_id) {
+  std::string name(panel_class), id(panel_id);
+  for (pugi::xml_node panel : root_.children(name.c_str())) {
+    if (id == panel.attribute("id").value()) return panel;
+  }
+  pugi::xml_node panel = root_.append_child(name.c_str());
+  panel.append_attribute("id") = id.c_str();
+  return panel;
+}
+
+std::string AnswerFileWriter::ToString() const {
+  std::ostringstream out;
+  doc_->save(out, "    ", pugi::format_default, pugi::encoding_utf8);
+  return out.str();
+}
+
+bool AnswerFileWriter::Save(const std::string& path, std::string* err) const {
+  static std::atomic<unsigned> counter{0};
+  std::string temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  ScopedFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (!fd.valid()) {
+    *err = path + ": " + ErrnoText(errno);
+    return false;
+  }
+  std::string text = ToString();
+  struct stat st {};
+  bool ok = WriteAll(fd.get(), text.data(), text.size()) &&
+            (::stat(path.c_str(), &st) != 0 || ::fchmod(fd.get(), st.st_mode & 07777) == 0) &&
+            ::fsync(fd.get()) == 0;
+  if (ok) ok = ::close(fd.Release()) == 0;
+  if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
+    *err = path + ": " + ErrnoText(errno);
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace tarvenix
