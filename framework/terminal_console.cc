@@ -81,8 +81,11 @@ TerminalConsole::TerminalConsole(std::FILE* in, std::FILE* out, bool line_editin
   ::el_set(editor->el, EL_PROMPT, &Editor::PromptText);
   ::el_set(editor->el, EL_EDITOR, "emacs");
   ::el_set(editor->el, EL_SIGNAL, 1);
-  ::el_set(editor->el, EL_ADDFN, "installer-complete", "Complete a file name", &Editor::Complete);
-  ::el_set(editor->el, EL_BIND, "^I", "installer-complete", nullptr);
+  // The wide form: the narrow one copies the name and help text and never
+  // frees the copies.
+  ::el_wset(editor->el, EL_ADDFN, L"installer-complete", L"Complete a file name",
+            &Editor::Complete);
+  ::el_wset(editor->el, EL_BIND, L"^I", L"installer-complete", nullptr);
   editor_ = std::move(editor);
 }
 
