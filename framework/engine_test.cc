@@ -1,0 +1,289 @@
+// The engine as the bootstrap starts it: whole installer runs over small
+// archives, the lock file, the modes and the relaunch from a copy.
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "common/test_support.h"
+#include "framework/testing_startup_archive.h"
+
+namespace tarvenix {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      std::string n = e->d_name;
+      if (n != "." && n != "..") names.push_back(n);
+    }
+    ::closedir(d);
+  }
+  return names;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// An installer archive in <tmp>/dl, the engine's temporary directory
+// <tmp>/tmp, a runtime home <tmp>/jre.
+class EngineRun {
+ public:
+  explicit EngineRun(const testing::StartupArchive& archive = testing::ProductLikeArchive(),
+                     const std::string& name = "Tarvenix-installer") {
+    ::mkdir(dir_.Path("dl").c_str(), 0755);
+    ::mkdir(dir_.Path("tmp").c_str(), 0700);
+    archive_ = dir_.Path("dl/" + name);
+    testing::WriteStartupArchive(archive, archive_);
+    properties_ = {
+        {"java.version", "17.0.8"}, {"sun.arch.data.model", "64"},    {"os.name", "Linux"},
+        {"os.arch", "amd64"},       {"user.home", dir_.Path("home")}, {"user.name", "tester"},
+        {"file.separator", "/"}};
+  }
+
+  std::vector<std::string> Argv(const std::vector<std::string>& user_args) const {
+    std::vector<std::string> argv = {testing::BinPath("tarvenix-engine"),
+                                     "--mode",
+                                     "install",
+                                     "--archive",
+                                     archive_,
+                                     "--java-home",
+                                     dir_.Path("jre")};
+    for (const auto& [name, value] : properties_) {
+      argv.insert(argv.end(), {"--property", name + "=" + value});
+    }
+    argv.push_back("--");
+    argv.insert(argv.end(), user_args.begin(), user_args.end());
+    return argv;
+  }
+
+  testing::ProcessResult Run(const std::vector<std::string>& user_args,
+                             std::optional<std::string> input = std::nullopt) {
+    testing::ProcessOptions options;
+    options.input = std::move(input);
+    options.env["TMPDIR"] = dir_.Path("tmp");
+    options.env["TARVENIX_ENGINE_REPORT_HAND_OVER"] = std::nullopt;
+    options.cwd = dir_.path();
+    return testing::RunProcess(Argv(user_args), options);
+  }
+
+  std::string Path(const std::string& relative) const { return dir_.Path(relative); }
+  std::string Lock() const { return dir_.Path("tmp/iz-Tarvenix.tmp"); }
+  std::map<std::string, std::string>& properties() { return properties_; }
+
+ private:
+  testing::TempDir dir_;
+  std::string archive_;
+  std::map<std::string, std::string> properties_;
+};
+
+TEST(EngineTest, AConsoleRunEndsCleanly) {
+  EngineRun run;
+  testing::ProcessResult r = run.Run({"-console"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  // Pages come with the pages' own code; without them every page is skipped.
+  EXPECT_EQ(r.out, "[ Console installation finished ]\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_THAT(Entries(run.Path("tmp")), IsEmpty()) << "the lock file is removed";
+}
+
+TEST(EngineTest, BadCommandLinesAndUnreadableFilesShowTheUsage) {
+  EngineRun run;
+  testing::WriteFile(run.Path("broken.xml"), "<AutomatedInstallation>");
+  struct Case {
+    std::vector<std::string> args;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {{"-options"}, "option -options needs a value"},
+      {{"-console", "answers.xml"}, "'answers.xml' cannot be combined with '-console'"},
+      {{"missing.xml"}, "cannot read the answer file missing.xml: No such file or directory"},
+      {{run.Path("broken.xml")}, "cannot read the answer file " + run.Path("broken.xml")},
+      {{"-console", "-defaults-file", "nowhere.properties"}, "cannot read the defaults file"},
+  };
+  for (const Case& c : cases) {
+    std::string label = ::testing::PrintToString(c.args);
+    testing::ProcessResult r = run.Run(c.args);
+    EXPECT_EQ(r.exit_code, 1) << label;
+    EXPECT_THAT(r.err, HasSubstr(c.reason)) << label;
+    EXPECT_THAT(r.err, HasSubstr("Usage: installer [options] [answer-file]")) << label;
+    EXPECT_EQ(r.out, "") << label;
+  }
+}
+
+TEST(EngineTest, GraphicalModeWithoutATerminalEndsWithOneLine) {
+  EngineRun run;
+  testing::ProcessResult r = run.Run({});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err,
+            "Graphical mode is not available in this build and no terminal is attached: start "
+            "the installer with -console on a terminal, or give an answer file.\n");
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(EngineTest, AnUnattendedRunReplaysTheAnswerFile) {
+  EngineRun run;
+  testing::WriteFile(run.Path("auto-install.xml"), "<AutomatedInstallation langpack=\"eng\"/>\n");
+  testing::ProcessResult r = run.Run({run.Path("auto-install.xml")});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "[ Unattended installation started ]\n[ Unattended installation finished ]\n");
+}
+
+TEST(EngineTest, AnExistingLockFileAsks) {
+  struct Case {
+    const char* label;
+    std::string input;
+    bool multi_instance;
+    std::string out;
+  };
+  const std::string question =
+      "Another installer of Tarvenix seems to be running, or an earlier one did not end "
+      "cleanly. Start this installer anyway?\nEnter Y for Yes, N for No: ";
+  const Case cases[] = {
+      {"no", "n\n", false, question},
+      {"end of input", "", false, question},
+      {"yes", "y\n", false, question + "[ Console installation finished ]\n"},
+      {"multi-instance", "", true, "[ Console installation finished ]\n"},
+  };
+  for (const Case& c : cases) {
+    EngineRun run;
+    testing::WriteFile(run.Lock(), "other run\n");
+    if (c.multi_instance) run.properties()["MULTIINSTANCE"] = "true";
+    testing::ProcessResult r = run.Run({"-console"}, c.input);
+    EXPECT_EQ(r.exit_code, 0) << c.label << ": " << r.err;
+    EXPECT_EQ(r.out, c.out) << c.label;
+    EXPECT_EQ(testing::ReadFile(run.Lock()), "other run\n") << c.label << ": not ours to remove";
+  }
+}
+
+TEST(EngineTest, AFailedCheckEndsWithStatus1AndRemovesTheLock) {
+  const std::string message =
+      "Java JRE 64-Bit is required. Please install Java JRE 11.0.10 64-Bit or a more recent "
+      "version\n";
+  {
+    EngineRun run;
+    run.properties()["java.version"] = "11.0.20";
+    testing::ProcessResult r = run.Run({"-console"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, message) << "the console shows it";
+    EXPECT_THAT(Entries(run.Path("tmp")), IsEmpty());
+  }
+  {
+    EngineRun run;
+    run.properties()["sun.arch.data.model"] = "32";
+    testing::WriteFile(run.Path("a.xml"), "<AutomatedInstallation/>");
+    testing::ProcessResult r = run.Run({run.Path("a.xml")});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, message) << "unattended: the error stream";
+    EXPECT_EQ(r.out, "");
+    EXPECT_THAT(Entries(run.Path("tmp")), IsEmpty());
+  }
+}
+
+TEST(EngineTest, AStartUpFailureNamesTheRecordAndWithStacktraceWhereItHappened) {
+  testing::StartupArchive archive = testing::ProductLikeArchive();
+  archive.omit.insert("panelsOrder");
+  EngineRun run(archive);
+  testing::ProcessResult r = run.Run({"-console"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_THAT(r.err, ::testing::StartsWith("Failed to read resource: panelsOrder ("));
+  EXPECT_THAT(r.err, ::testing::Not(HasSubstr("during:")));
+  r = run.Run({"-console", "-stacktrace"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_THAT(r.err, HasSubstr("\n    during: start-up from "));
+  EXPECT_THAT(Entries(run.Path("tmp")), IsEmpty());
+}
+
+TEST(EngineTest, LogLevelsAndLogFile) {
+  EngineRun run;
+  testing::StartupArchive archive = testing::ProductLikeArchive();
+  testing::ProcessResult quiet = run.Run({"-console"});
+  EXPECT_EQ(quiet.err, "");
+  testing::ProcessResult debug = run.Run({"-console", "-debug"});
+  EXPECT_THAT(debug.err, HasSubstr("FINE: Default installation path: "));
+  EXPECT_THAT(debug.err, ::testing::Not(HasSubstr("FINEST:")));
+  testing::ProcessResult to_file = run.Run({"-console", "-trace", "-logfile", run.Path("log")});
+  EXPECT_EQ(to_file.err, "");
+  EXPECT_THAT(testing::ReadFile(run.Path("log")), HasSubstr("FINE: Lock file created: "));
+}
+
+// A file name holding a parenthesis: the installer runs again from a copy in
+// the temporary directory, on the runtime of java.home, and ends with that
+// run's status; the copy and the lock file are gone afterwards.
+TEST(EngineTest, ANameWithAParenthesisRelaunchesFromACopy) {
+  EngineRun run(testing::ProductLikeArchive(), "Tarvenix-installer (1)");
+  std::string record = run.Path("java-args");
+  testing::WriteFile(run.Path("jre/bin/java"),
+                     "#!/bin/sh\n"
+                     "{ echo \"$#\"; echo \"$1\"; basename \"$2\"; pwd; ls \"$TMPDIR\"; } > '" +
+                         record + "'\nexit 7\n",
+                     0755);
+  testing::ProcessResult r = run.Run({"-console", "-debug"});
+  EXPECT_EQ(r.exit_code, 7) << r.err;
+  std::string seen = testing::ReadFile(record);
+  EXPECT_THAT(seen, ::testing::MatchesRegex("2\n-jar\nHalvoria[0-9]+\\.jar\n" + run.Path("") +
+                                            "?\nHalvoria[0-9]+\\.jar\n"))
+      << "two arguments, the working directory kept, only the copy in the temporary "
+         "directory (no lock file)";
+  EXPECT_THAT(Entries(run.Path("tmp")), IsEmpty());
+}
+
+// SIGTERM while the installer holds the lock: it is removed and the signal
+// ends the process. The run is held by an options template written into a
+// pipe nobody reads yet.
+TEST(EngineTest, SigtermRemovesTheLockFile) {
+  EngineRun run;
+  std::string fifo = run.Path("template.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::vector<std::string> argv = run.Argv({"-options-template", fifo});
+  std::string tmpdir = run.Path("tmp");
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::setenv("TMPDIR", tmpdir.c_str(), 1);
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    _exit(127);
+  }
+  bool locked = false;
+  for (int i = 0; i < 300 && !locked; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    locked = Exists(run.Lock());
+  }
+  EXPECT_TRUE(locked);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // on to the template
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_FALSE(Exists(run.Lock()));
+}
+
+TEST(EngineTest, TheHandOverReportStaysAvailable) {
+  EngineRun run;
+  testing::ProcessOptions options;
+  options.env["TARVENIX_ENGINE_REPORT_HAND_OVER"] = "1";
+  testing::ProcessResult r = testing::RunProcess(run.Argv({"a b", "-console"}), options);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, ::testing::StartsWith("mode install\narchive "));
+  EXPECT_THAT(r.out, ::testing::EndsWith("argument a b\nargument -console\n"));
+}
+
+}  // namespace
+}  // namespace tarvenix
