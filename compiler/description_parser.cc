@@ -138,6 +138,7 @@ class Parser {
   bool ParseExecutable(pugi::xml_node node, ExecutableSpec* exe);
   bool Source(pugi::xml_node node, const std::string& base, std::string* out);
   bool Target(pugi::xml_node node, bool allow_root, std::string* out);
+  bool Override(pugi::xml_node node, OverrideType* out);
   bool Unique(std::set<std::string>* seen, pugi::xml_node node, const std::string& what,
               const std::string& key);
 
@@ -276,6 +277,21 @@ bool Parser::Children(pugi::xml_node node, std::initializer_list<std::string_vie
 bool Parser::Unique(std::set<std::string>* seen, pugi::xml_node node, const std::string& what,
                     const std::string& key) {
   if (!seen->insert(key).second) return Fail(node, "duplicate " + what + " " + Quote(key));
+  return true;
+}
+
+bool Parser::Override(pugi::xml_node node, OverrideType* out) {
+  std::optional<std::string> spelling;
+  if (!Attributes(this, node).Optional("override", &spelling)) return false;
+  if (!spelling) return true;
+  std::optional<OverrideType> type = OverrideTypeFromSpelling(*spelling);
+  if (!type) {
+    return Fail(node, Element(node) +
+                          " attribute 'override' must be one of false, true, askfalse, asktrue, "
+                          "update, not " +
+                          Quote(*spelling));
+  }
+  *out = *type;
   return true;
 }
 
@@ -685,13 +701,7 @@ bool Parser::ParsePack(pugi::xml_node node) {
     item.kind = name == "file" ? PackItem::Kind::kFile : PackItem::Kind::kTree;
     if (!ia.Allow({"src", "target", "override"}) || !Source(n, base, &item.source) ||
         !Target(n, item.kind == PackItem::Kind::kTree, &item.target) ||
-        !ia.Enum<OverrideKind>("override", &item.override_kind,
-                               {{"false", OverrideKind::kFalse},
-                                {"true", OverrideKind::kTrue},
-                                {"askfalse", OverrideKind::kAskFalse},
-                                {"asktrue", OverrideKind::kAskTrue},
-                                {"update", OverrideKind::kUpdate}}) ||
-        !Children(n, {}, {}, nullptr)) {
+        !Override(n, &item.override_type) || !Children(n, {}, {}, nullptr)) {
       return false;
     }
     pack.items.push_back(std::move(item));

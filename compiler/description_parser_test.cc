@@ -110,7 +110,7 @@ TEST(DescriptionParserTest, ReadsEveryPart) {
   EXPECT_TRUE(core.hidden);
   EXPECT_TRUE(core.required);
   EXPECT_EQ(core.items[0].source, "/src/inst/payload/core/a.sh");
-  EXPECT_EQ(core.items[0].override_kind, OverrideKind::kUpdate);
+  EXPECT_EQ(core.items[0].override_type, OverrideType::kUpdate);
   EXPECT_EQ(core.items[1].source, "/src/inst/payload/core");
   EXPECT_EQ(core.items[1].target, "$INSTALL_PATH");
   ASSERT_EQ(core.executables.size(), 1u);
@@ -121,7 +121,7 @@ TEST(DescriptionParserTest, ReadsEveryPart) {
   EXPECT_EQ(core.executables[0].main_class, "p.Main");
   EXPECT_EQ(core.executables[0].args, std::vector<std::string>{"-x"});
   EXPECT_EQ(d->packs[1].items[0].source, "/elsewhere/b");
-  EXPECT_EQ(d->packs[1].items[0].override_kind, OverrideKind::kTrue);
+  EXPECT_EQ(d->packs[1].items[0].override_type, OverrideType::kTrue);
 }
 
 TEST(DescriptionParserTest, ErrorsNameFileLineAndProblem) {

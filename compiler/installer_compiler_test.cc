@@ -36,10 +36,10 @@ const char kDescription[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     <uninstaller-manifest src="${res}/uninstaller-META-INF/MANIFEST.MF"/>
   </code>
   <info app-name="App" app-version="1.0" installation-sub-path="A/B" installer-base="App"/>
-  <panels><panel id="readme" class="p.Hello"/></panels>
+  <panels><panel id="readme" class="com.bv.lumivane.install.QXHTMLHelloPanel"/></panels>
   <custom-data>
     <uninstaller-content><entries under="com/maker/"/></uninstaller-content>
-    <listener kind="installer" class="p.Listener"/>
+    <listener kind="installer" class="com.bv.lumivane.install.InstallChecker"/>
   </custom-data>
   <languages><language code="eng"/></languages>
   <resources>
@@ -218,7 +218,7 @@ TEST(InstallerCompilerTest, LauncherThenArchiveInItsOrder) {
   EXPECT_EQ(custom[0].type, kCustomDataUninstallerJar);
   EXPECT_EQ(custom[0].contents,
             (std::vector<std::string>{"com/maker/Check.class", "com/maker/logo.png"}));
-  EXPECT_EQ(custom[1].listener_name, "p.Listener");
+  EXPECT_EQ(custom[1].listener_name, "com.bv.lumivane.install.InstallChecker");
   EXPECT_EQ(custom[1].os_constraints, std::vector<OsModelRecord>{});
 }
 
@@ -334,11 +334,13 @@ TEST(InstallerCompilerTest, UnzipAndTheJdkOpenTheFile) {
       << unzip.out << unzip.err;
   EXPECT_NE(unzip.out.find("No errors detected"), std::string::npos) << unzip.out;
 
+  // The JDK starts the bootstrap named by the manifest, which runs the engine
+  // that the archive carries; the engine answers with the file it was asked for.
+  std::string answer = f.dir().Path("template.properties");
   testing::ProcessResult java = testing::RunProcess(
-      {testing::JdkPath("bin/java"), "-jar", f.Output(), "-console", "two words"});
+      {testing::JdkPath("bin/java"), "-jar", f.Output(), "-options-template", answer});
   EXPECT_EQ(java.exit_code, 0) << java.out << java.err;
-  EXPECT_NE(java.out.find("archive " + f.Output()), std::string::npos) << java.out << java.err;
-  EXPECT_NE(java.out.find("argument two words"), std::string::npos) << java.out;
+  EXPECT_EQ(::access(answer.c_str(), F_OK), 0) << java.out << java.err;
 }
 
 TEST(InstallerCompilerTest, FailureLeavesNothingHalfWritten) {

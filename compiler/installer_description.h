@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "archive/pack_file_record.h"
+
 namespace tarvenix {
 
 // The in-memory form of an installer description, as the parser leaves it:
@@ -105,15 +107,13 @@ struct ResourceSpec {
   int line = 0;
 };
 
-enum class OverrideKind { kFalse = 0, kTrue = 1, kAskFalse = 2, kAskTrue = 3, kUpdate = 4 };
-
 // One <file> or <tree> of a pack, before the payload is scanned.
 struct PackItem {
   enum class Kind { kFile, kTree };
   Kind kind = Kind::kFile;
   std::string source;  // absolute
   std::string target;  // begins with "$INSTALL_PATH/"; a tree's target may be "$INSTALL_PATH"
-  OverrideKind override_kind = OverrideKind::kTrue;
+  OverrideType override_type = OverrideType::kTrue;
   int line = 0;
 };
 

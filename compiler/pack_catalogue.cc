@@ -13,22 +13,6 @@ namespace {
 
 constexpr std::string_view kInstallPathPrefix = "$INSTALL_PATH/";
 
-OverrideType ToOverrideType(OverrideKind kind) {
-  switch (kind) {
-    case OverrideKind::kFalse:
-      return OverrideType::kFalse;
-    case OverrideKind::kTrue:
-      return OverrideType::kTrue;
-    case OverrideKind::kAskFalse:
-      return OverrideType::kAskFalse;
-    case OverrideKind::kAskTrue:
-      return OverrideType::kAskTrue;
-    case OverrideKind::kUpdate:
-      return OverrideType::kUpdate;
-  }
-  return OverrideType::kTrue;
-}
-
 PackRecord MakePack(const PackSpec& spec, int64_t size) {
   PackRecord pack;
   pack.file_size = size;
@@ -103,7 +87,7 @@ bool BuildPackCatalogue(const std::vector<ScannedPack>& packs, PackCatalogue* ou
       PackFileRecord file;
       file.instance_id = next_instance_id++;
       file.is_directory = entry.is_directory;
-      file.override_type = ToOverrideType(entry.override_kind);
+      file.override_type = entry.override_type;
       file.blockable = Blockable::kNone;
       file.target_path = entry.target;
       file.packed_file = entry.target.substr(kInstallPathPrefix.size());

@@ -78,7 +78,7 @@ class PackBuilder {
     e.is_directory = src.is_directory;
     e.size = src.size;
     e.mtime_ms = src.mtime_ms;
-    e.override_kind = item.override_kind;
+    e.override_type = item.override_type;
     e.device = src.device;
     e.inode = src.inode;
     e.line = item.line;

@@ -18,7 +18,7 @@ struct PackEntry {
   bool is_directory = false;
   uint64_t size = 0;  // as scanned; the compiler records what it actually reads
   int64_t mtime_ms = 0;
-  OverrideKind override_kind = OverrideKind::kTrue;
+  OverrideType override_type = OverrideType::kTrue;
   dev_t device = 0;
   ino_t inode = 0;
   int line = 0;  // the description line of the <file> or <tree>

@@ -62,8 +62,8 @@ TEST(PackScannerTest, TreeOrderDirectoriesAndExplicitFilesFirst) {
                                    "$INSTALL_PATH/empty/",
                                    "$INSTALL_PATH/z.txt",
                                }));
-  EXPECT_EQ(packs[0].entries[0].override_kind, OverrideKind::kUpdate);
-  EXPECT_EQ(packs[0].entries[2].override_kind, OverrideKind::kTrue);
+  EXPECT_EQ(packs[0].entries[0].override_type, OverrideType::kUpdate);
+  EXPECT_EQ(packs[0].entries[2].override_type, OverrideType::kTrue);
   EXPECT_EQ(packs[0].entries[4].size, 3u);
   EXPECT_EQ(packs[0].entries[4].source, dir.Path("p/a/b/c.txt"));
   EXPECT_EQ(packs[0].total_size, 10u + 1 + 3 + 2);
