@@ -9,6 +9,7 @@ namespace tarvenix {
 int AutomatedInstaller::Finish(const RunOutcome& outcome) {
   const MessageTable& messages = context_.data->messages;
   if (!outcome.message.empty()) err_(outcome.message);
+  if (outcome.status == kExitDone && outcome.stopped) return outcome.status;
   out_(messages.Get(outcome.status == kExitDone ? "AutomatedInstaller.success"
                                                 : "AutomatedInstaller.failed"));
   return outcome.status;
@@ -24,7 +25,7 @@ int AutomatedInstaller::Run(const pugi::xml_document& answers,
     std::string err;
     bool applies = false;
     if (!sequence_.Applies(panel, &applies, &err) || !sequence_.Refresh(&err)) {
-      return Finish({kExitFailed, err});
+      return Finish({kExitFailed, err, false});
     }
     if (!applies) {
       context_.logger->Fine("Panel " + panel_class + " does not apply here; skipped");
@@ -39,12 +40,13 @@ int AutomatedInstaller::Run(const pugi::xml_document& answers,
     }
     pugi::xml_node element = FindPanelAnswer(answers, panel_class, panel_id);
     if (!element) {
-      return Finish({kExitFailed, "The answer file has no element <" + panel_class + " id=\"" +
-                                      panel_id + "\">"});
+      return Finish({kExitFailed,
+                     "The answer file has no element <" + panel_class + " id=\"" + panel_id + "\">",
+                     false});
     }
     context_.logger->Fine("Unattended page " + form_name);
     std::unique_ptr<PanelAutomation> page = (*factory)(context_, panel);
-    if (!page) return Finish({kExitFailed, "Cannot make the unattended form " + form_name});
+    if (!page) return Finish({kExitFailed, "Cannot make the unattended form " + form_name, false});
     page->ProcessOptions(data, overrides);
     if (!page->RunAutomated(data, element, &err)) {
       RunOutcome outcome = OutcomeOfRefusal(*context_.exit);
@@ -52,9 +54,9 @@ int AutomatedInstaller::Run(const pugi::xml_document& answers,
       if (outcome.message.empty()) outcome.message = "Panel " + panel_id + " failed";
       return Finish(outcome);
     }
-    if (!sequence_.Refresh(&err)) return Finish({kExitFailed, err});
+    if (!sequence_.Refresh(&err)) return Finish({kExitFailed, err, false});
   }
-  return Finish({kExitDone, ""});
+  return Finish({kExitDone, "", false});
 }
 
 }  // namespace tarvenix

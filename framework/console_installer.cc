@@ -65,7 +65,7 @@ int ConsoleInstaller::RunPages(RunPage run_page) {
     bool applies = false;
     if (!sequence_.Applies(panel, &applies, &err) || !sequence_.Refresh(&err)) {
       console_.Println(err);
-      return Finish({kExitFailed, ""});
+      return Finish({kExitFailed, "", false});
     }
     if (!applies) {
       context_.logger->Fine("Panel " + panel_class + " does not apply here; skipped");
@@ -82,17 +82,17 @@ int ConsoleInstaller::RunPages(RunPage run_page) {
     if (!page || !run_page(*page)) return Finish(OutcomeOfRefusal(*context_.exit));
     if (!sequence_.Refresh(&err)) {
       console_.Println(err);
-      return Finish({kExitFailed, ""});
+      return Finish({kExitFailed, "", false});
     }
   }
-  return Finish({kExitDone, ""});
+  return Finish({kExitDone, "", false});
 }
 
 int ConsoleInstaller::Finish(const RunOutcome& outcome) {
   const MessageTable& messages = context_.data->messages;
   if (!outcome.message.empty()) console_.Println(outcome.message);
-  // A run that ends on the user's own quit has said so already.
-  if (outcome.status == kExitDone && !outcome.message.empty()) return outcome.status;
+  // A run the user quit has said so already.
+  if (outcome.status == kExitDone && outcome.stopped) return outcome.status;
   console_.Println(messages.Get(outcome.status == kExitDone ? "ConsoleInstaller.success"
                                                             : "ConsoleInstaller.failed"));
   return outcome.status;

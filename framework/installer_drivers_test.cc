@@ -259,6 +259,7 @@ TEST(ConsoleInstallerTest, ARefusingPageEndsTheRunWithItsStatus) {
   const Case cases[] = {
       {"failed page", std::nullopt, "", 1, {"[ Console installation failed ]"}},
       {"user quit", 0, "Quit pressed", 0, {"Quit pressed"}},
+      {"cancel without a word", 0, "", 0, {}},
       {"unpacking failed", 4, "", 4, {"[ Console installation failed ]"}},
   };
   for (const Case& c : cases) {

@@ -73,11 +73,6 @@ void ConfigureLogger(const CommandLine& cl, Logger* logger, std::string* warning
   logger->SetPassedOverToStderr(cl.stacktrace);
 }
 
-bool ReadProperties(const std::string& path, std::map<std::string, std::string>* out,
-                    std::string* err) {
-  return ReadJavaPropertiesFile(path, out, err);
-}
-
 }  // namespace
 
 int RunInstaller(const HandOver& hand_over, const InstallerRegistrations& registrations,
@@ -119,13 +114,13 @@ int RunInstaller(const HandOver& hand_over, const InstallerRegistrations& regist
     ErrLine(CommandLineUsage());
     return kExitFailed;
   }
-  if (!cl.defaults_file.empty() && !ReadProperties(cl.defaults_file, &defaults, &err)) {
+  if (!cl.defaults_file.empty() && !ReadJavaPropertiesFile(cl.defaults_file, &defaults, &err)) {
     ErrLine("cannot read the defaults file " + err);
     ErrLine(CommandLineUsage());
     return kExitFailed;
   }
   if (cl.action == CommandLine::Action::kProperties) {
-    if (!cl.options_file.empty() && !ReadProperties(cl.options_file, &properties, &err)) {
+    if (!cl.options_file.empty() && !ReadJavaPropertiesFile(cl.options_file, &properties, &err)) {
       ErrLine("cannot read the options file " + err);
       ErrLine(CommandLineUsage());
       return kExitFailed;

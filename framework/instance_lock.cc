@@ -31,21 +31,19 @@ InstanceLock::Outcome InstanceLock::Acquire(const std::string& path, Prompt& pro
                                             const Variables& variables, Logger& logger) {
   Release();
   path_ = path;
-  // Registered before the file exists, so that no signal can leave it behind;
-  // unlinking a path that is not there yet does no harm.
-  int slot = SignalCleanup::Add(path);
   ScopedFd fd(
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
   if (fd.valid()) {
+    // Registered only once the file is ours: a signal in between leaves a
+    // stale lock (the next run asks), never removes another run's.
     owned_ = true;
-    signal_slot_ = slot;
+    signal_slot_ = SignalCleanup::Add(path);
     std::string pid = std::to_string(::getpid()) + "\n";
     (void)WriteAll(fd.get(), pid.data(), pid.size());
     logger.Fine("Lock file created: " + path);
     return Outcome::kAcquired;
   }
   int error = errno;
-  SignalCleanup::Remove(slot);
   if (error != EEXIST) {
     logger.Warning("Cannot create the lock file " + path + ": " + ErrnoText(error) +
                    "; going on without it");

@@ -27,8 +27,8 @@ bool PageSequence::Refresh(std::string* err) {
 }
 
 RunOutcome OutcomeOfRefusal(const ExitRequest& exit) {
-  if (std::optional<int> status = exit.status()) return {*status, exit.message()};
-  return {kExitFailed, ""};
+  if (std::optional<int> status = exit.status()) return {*status, exit.message(), true};
+  return {kExitFailed, "", true};
 }
 
 }  // namespace tarvenix

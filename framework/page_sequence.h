@@ -34,10 +34,13 @@ class PageSequence {
 struct RunOutcome {
   int status = 0;
   std::string message;  // printed before the driver's last line; may be empty
+  // A page or listener stopped the run. With status 0 that is the user's own
+  // cancel: its message is the last word, there is no success line.
+  bool stopped = false;
 };
 
-// The outcome after a page or listener refused to go on: the status and
-// message it requested, or failure (1) when it requested none.
+// The outcome after a page or listener refused to go on (stopped): the status
+// and message it requested, or failure (1) when it requested none.
 RunOutcome OutcomeOfRefusal(const ExitRequest& exit);
 
 }  // namespace tarvenix
