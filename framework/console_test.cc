@@ -18,6 +18,7 @@
 #include "common/scoped_fd.h"
 #include "common/test_support.h"
 #include "framework/console_prompt.h"
+#include "framework/console_questions.h"
 #include "framework/location_answer.h"
 #include "framework/scripted_console.h"
 #include "framework/stream_prompt.h"
@@ -232,6 +233,48 @@ TEST(ConsolePromptTest, AnswersAndTheirDefaults) {
   ScriptedConsole console({"y"});
   ConsolePrompt(console, messages).Confirm(Prompt::Type::kQuestion, "T", "Q", O::kYesNo, A::kNo);
   EXPECT_EQ(console.prompts(), std::vector<std::string>{"Enter Y for Yes, N for No: "});
+}
+
+TEST(ConsoleQuestionsTest, NumberedChoice) {
+  struct Case {
+    std::vector<std::string> input;
+    std::optional<int> answer;
+    size_t asked;
+  };
+  const Case cases[] = {
+      {{"1"}, 1, 1},
+      {{" 3 "}, 3, 1},
+      {{"", "x", "0", "4", "2"}, 2, 5},
+      {{"-1", "+2"}, std::nullopt, 3},
+      {{}, std::nullopt, 1},
+      {{"1.0", "01"}, 1, 2},
+      {{"99999999999999999999"}, std::nullopt, 2},
+  };
+  for (const Case& c : cases) {
+    ScriptedConsole console(c.input);
+    EXPECT_EQ(AskNumberedChoice(console, "Press 1 to continue, 2 to quit, 3 to redisplay", 1, 3),
+              c.answer)
+        << ::testing::PrintToString(c.input);
+    EXPECT_EQ(console.prompts().size(), c.asked) << ::testing::PrintToString(c.input);
+  }
+}
+
+TEST(ConsoleQuestionsTest, YesNo) {
+  struct Case {
+    std::vector<std::string> input;
+    std::optional<bool> default_answer;
+    std::optional<bool> answer;
+  };
+  const Case cases[] = {
+      {{"Y"}, std::nullopt, true},   {{"no"}, true, false},
+      {{""}, false, false},          {{"", "yes"}, std::nullopt, true},
+      {{"maybe", "n"}, true, false}, {{"maybe"}, true, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    ScriptedConsole console(c.input);
+    EXPECT_EQ(AskYesNo(console, "Overwrite? [N] ", c.default_answer), c.answer)
+        << ::testing::PrintToString(c.input);
+  }
 }
 
 TEST(StreamPromptTest, WritesAndTakesTheDefault) {
