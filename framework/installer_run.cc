@@ -34,6 +34,13 @@ void ErrLine(const std::string& line) {
   (void)WriteAll(STDERR_FILENO, text.data(), text.size());
 }
 
+// The reason a command line cannot be used, then how to use it.
+int UsageError(const std::string& reason) {
+  std::string text = reason + "\n" + CommandLineUsage();
+  (void)WriteAll(STDERR_FILENO, text.data(), text.size());
+  return kExitFailed;
+}
+
 // The steps under way, outermost first: with -stacktrace a failure that ends
 // the run is followed by them, so that it can be placed without a debugger.
 class StepTrace {
@@ -79,11 +86,7 @@ int RunInstaller(const HandOver& hand_over, const InstallerRegistrations& regist
                  const InstallerRunOptions& options) {
   CommandLine cl;
   std::string err;
-  if (!ParseCommandLine(hand_over.user_args, &cl, &err)) {
-    ErrLine(err);
-    ErrLine(CommandLineUsage());
-    return kExitFailed;
-  }
+  if (!ParseCommandLine(hand_over.user_args, &cl, &err)) return UsageError(err);
   Logger logger;
   std::string log_warning;
   ConfigureLogger(cl, &logger, &log_warning);
@@ -110,20 +113,14 @@ int RunInstaller(const HandOver& hand_over, const InstallerRegistrations& regist
   std::map<std::string, std::string> defaults, properties;
   if (cl.action == CommandLine::Action::kAutomated &&
       !ReadAnswerFile(cl.answer_file, &answers, &err)) {
-    ErrLine(err);
-    ErrLine(CommandLineUsage());
-    return kExitFailed;
+    return UsageError(err);
   }
   if (!cl.defaults_file.empty() && !ReadJavaPropertiesFile(cl.defaults_file, &defaults, &err)) {
-    ErrLine("cannot read the defaults file " + err);
-    ErrLine(CommandLineUsage());
-    return kExitFailed;
+    return UsageError("cannot read the defaults file " + err);
   }
   if (cl.action == CommandLine::Action::kProperties) {
     if (!cl.options_file.empty() && !ReadJavaPropertiesFile(cl.options_file, &properties, &err)) {
-      ErrLine("cannot read the options file " + err);
-      ErrLine(CommandLineUsage());
-      return kExitFailed;
+      return UsageError("cannot read the options file " + err);
     }
     if (cl.system_options) {
       for (const auto& [name, value] : hand_over.properties) properties[name] = value;
