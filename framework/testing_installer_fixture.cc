@@ -321,15 +321,18 @@ std::unique_ptr<FixtureSession> FixtureSession::Open(const std::string& archive_
   std::string bytes;
   std::vector<PackInfoRecord> catalogue;
   if (!session->resources_->GetBytes("packs.info", &bytes, err) ||
-      !DecodePackCatalogue(bytes, &catalogue, err) ||
-      !session->resources_->GetText("langpacks/eng.xml", &bytes, err) ||
+      !DecodePackCatalogue(bytes, &catalogue, err)) {
+    return nullptr;
+  }
+  bytes = std::string();  // the catalogue's bytes are done with
+  if (!session->resources_->GetText("langpacks/eng.xml", &bytes, err) ||
       !ParseMessageTable(bytes, "langpacks/eng.xml", &data.messages, err)) {
     return nullptr;
   }
   for (const PackInfoRecord& info : catalogue) {
-    data.available_packs.push_back(info);
     if (info.pack.preselected) data.selected_packs.push_back(info.pack);
   }
+  data.available_packs = std::move(catalogue);
   data.variables.Set("INSTALL_PATH", install_path);
   data.variables.Set("APP_NAME", "Tarvenix");
   return session;

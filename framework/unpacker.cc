@@ -14,6 +14,7 @@
 #include "framework/override_rule.h"
 #include "framework/target_path.h"
 #include "framework/unpacker_os_match.h"
+#include "framework/unpacker_read_ahead.h"
 
 namespace tarvenix {
 namespace {
@@ -75,7 +76,7 @@ struct Unpacker::PackRun {
   int index = 0;
   std::string stream_name;
   uint64_t stream_size = 0;
-  std::unique_ptr<PackStreamReader> reader;
+  std::unique_ptr<PackReadAhead> reader;
   std::vector<char> write_buffer;
 };
 
@@ -115,18 +116,14 @@ UnpackResult Unpacker::PackFailure(const PackRun& run, const std::string& cause)
 
 UnpackResult Unpacker::Run() {
   data_->install_success = false;
-  std::string err;
-  std::string catalogue_bytes;
-  std::vector<const PackInfoRecord*> packs;
   UnpackResult result;
+  std::vector<const PackInfoRecord*> packs;
   if (!data_->resources) {
     result = UnpackResult::Failure(Kind::kOther, "No installer archive to unpack from");
-  } else if (!data_->resources->GetBytes(std::string(kPackCatalogueResourceName), &catalogue_bytes,
-                                         &err) ||
-             !DecodePackCatalogue(catalogue_bytes, &catalogue_, &err)) {
-    result = UnpackResult::Failure(Kind::kOther, err);
   } else {
-    for (const PackInfoRecord& info : catalogue_) {
+    // The catalogue as start-up read it: decoding it a second time would
+    // double the memory its object graph takes, for the same records.
+    for (const PackInfoRecord& info : data_->available_packs) {
       const bool selected =
           std::any_of(data_->selected_packs.begin(), data_->selected_packs.end(),
                       [&](const PackRecord& pack) { return pack.name == info.pack.name; });
@@ -220,9 +217,11 @@ UnpackResult Unpacker::InstallPack(const PackInfoRecord& info, int index) {
   run.info = &info;
   run.index = index;
   run.stream_name = PackStreamResourceName(pack.name.value_or(""));
-  run.reader = PackStreamReader::Open(*data_->resources, run.stream_name, env_.cancel, &err);
-  if (!run.reader) return PackFailure(run, err);
+  std::unique_ptr<PackStreamReader> reader =
+      PackStreamReader::Open(*data_->resources, run.stream_name, nullptr, &err);
+  if (!reader) return PackFailure(run, err);
   run.stream_size = data_->resources->Find(run.stream_name, &err)->uncompressed_size;
+  run.reader = std::make_unique<PackReadAhead>(std::move(reader), run.stream_size, env_.cancel);
   run.write_buffer.resize(kWriteBufferSize);
 
   for (size_t i = 0; i < info.files.size(); ++i) {
@@ -257,10 +256,8 @@ UnpackResult Unpacker::FinishStream(PackRun* run) {
   // leave the stream unread and its CRC unchecked: a damaged pack must never
   // pass as installed.
   std::string err;
-  const uint64_t position = run->reader->position();
-  if (position < run->stream_size) {
-    if (!run->reader->SkipFile(run->stream_size - position, &err)) return PackFailure(*run, err);
-  } else if (run->stream_size == 0) {
+  if (!run->reader->Finish(&err)) return PackFailure(*run, err);
+  if (run->stream_size == 0) {
     // Nothing was read, so nothing was checked yet.
     std::unique_ptr<EntryStream> stream = data_->resources->OpenStream(run->stream_name, &err);
     char byte;

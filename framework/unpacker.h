@@ -29,15 +29,18 @@ class PackStreamReader;
 //   a file BeforeFile, Progress(1-based record position, target), the
 //   override rule, the bytes copied in kPackCopyChunkSize chunks (a linked
 //   file through a stream of its own), the modification time, AfterFile.
+//   A pack's stream is inflated and checked on a helper thread a few
+//   megabytes ahead (unpacker_read_ahead.h); nothing else leaves this thread.
 //   After the records the rest of the pack stream is read, so that its CRC
 //   is always checked; then the pack's executables (executable_runner.h) and
 //   AfterPack. Last AfterPacks, the installation-information file when the
 //   information record asks for it, and StopAction, which is sent exactly once
 //   on success and failure alike.
 //
-// A pack is installed when its name is among data->selected_packs and its
-// condition holds; a record when its condition holds and its osConstraints
-// match. Failures end the run; what was written stays. On success
+// The packs come from data->available_packs, the catalogue as start-up read
+// it, in its order. A pack is installed when its name is among
+// data->selected_packs and its condition holds; a record when its condition holds and its
+// osConstraints match. Failures end the run; what was written stays. On success
 // data->install_success becomes true, otherwise false.
 class Unpacker {
  public:
@@ -69,7 +72,6 @@ class Unpacker {
   std::string install_dir_;
   std::unique_ptr<TargetTree> tree_;
   std::vector<InstallerListener*> file_listeners_;
-  std::vector<PackInfoRecord> catalogue_;
   // Pack streams read to their end in this run, so known to be intact.
   std::set<std::string> verified_streams_;
 };

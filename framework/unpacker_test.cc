@@ -534,6 +534,43 @@ TEST(UnpackerTest, CancellationDuringACopy) {
   EXPECT_FALSE(run.data().install_success);
 }
 
+// Patterned bytes, so that a byte out of place shows.
+std::string Pattern(size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) {
+    bytes[i] = static_cast<char>((i * 2654435761u + seed) >> 13);
+  }
+  return bytes;
+}
+
+// Streams several times larger than what is read ahead, with files and skips
+// across the buffers' edges.
+TEST(UnpackerTest, LargePackStreams) {
+  FixtureInstaller installer;
+  FixtureFile skipped = File("skipped.bin", Pattern(2 << 20, 3));
+  skipped.condition = "never";
+  installer.packs = {
+      Pack("Core", {File("a.bin", Pattern((3 << 19) + 7, 1)), File("b.txt", "small"), skipped,
+                    File("c.bin", Pattern((7 << 19) + 3, 2)), File("d.bin", Pattern(5, 4))})};
+  UnpackerRun run(installer);
+  UnpackResult result = run.Go();
+  ASSERT_TRUE(result.ok()) << result.Text();
+  EXPECT_EQ(ReadFile(run.Path("a.bin")), Pattern((3 << 19) + 7, 1));
+  EXPECT_EQ(ReadFile(run.Path("b.txt")), "small");
+  EXPECT_EQ(ReadFile(run.Path("c.bin")), Pattern((7 << 19) + 3, 2));
+  EXPECT_EQ(ReadFile(run.Path("d.bin")), Pattern(5, 4));
+  EXPECT_FALSE(Exists(run.Path("skipped.bin")));
+}
+
+TEST(UnpackerTest, FailureEarlyInALargeStreamStopsReading) {
+  FixtureInstaller installer;
+  installer.packs = {Pack("Core", {File("a.txt", "a"), File("big.bin", Pattern(12 << 20, 5))})};
+  UnpackerRun run(installer);
+  run.listener().fail_at = "afterFile " + run.Path("a.txt");
+  EXPECT_EQ(run.Go().kind, Kind::kOther);
+  EXPECT_FALSE(Exists(run.Path("big.bin")));
+}
+
 TEST(UnpackerTest, DirectoryThatCannotBeMade) {
   FixtureInstaller installer;
   installer.packs = {Pack("Core", {File("db/mcu/a.xml", "a")})};
