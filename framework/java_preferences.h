@@ -51,7 +51,8 @@ class JavaUserPreferences {
   // The directory of node `node`, an absolute path such as
   // "/com/bv/library/analyticscore" ("/" is the root). False with *err for a
   // path the runtime refuses: not starting with "/", an empty name ("//", a
-  // trailing "/"), a name longer than 80 characters or not UTF-8.
+  // trailing "/"), a name longer than 80 characters, not UTF-8 or holding a
+  // control character.
   bool NodeDirectory(std::string_view node, std::string* dir, std::string* err) const;
 
   // The value of `key` in `node`. A missing key, node or tree gives nullopt
