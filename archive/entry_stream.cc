@@ -147,19 +147,19 @@ bool EntryStream::ReadDeflated(unsigned char* out, size_t n, size_t* got) {
   zs_->next_out = out;
   zs_->avail_out = static_cast<uInt>(n);
   while (zs_->avail_out > 0) {
-    if (zs_->avail_in == 0) {
-      if (compressed_left_ == 0) {
-        return Fail("compressed data ends early (installer corrupted?)");
-      }
-      if (!Refill()) return false;
-    }
+    // With no input left zlib may still owe output: a match cut short by the
+    // full buffer, or codes already pulled into its bit buffer.
+    if (zs_->avail_in == 0 && compressed_left_ > 0 && !Refill()) return false;
     int rc = inflate(zs_.get(), Z_NO_FLUSH);
     if (rc == Z_STREAM_END) {
       stream_ended_ = true;
       break;
     }
     if (rc == Z_OK) continue;
-    if (rc == Z_BUF_ERROR && zs_->avail_in == 0) continue;  // needs more input
+    if (rc == Z_BUF_ERROR && zs_->avail_in == 0) {
+      if (compressed_left_ == 0) return Fail("compressed data ends early (installer corrupted?)");
+      continue;
+    }
     if (rc == Z_MEM_ERROR) return Fail("out of memory while inflating");
     return Fail("invalid compressed data (installer corrupted?)");
   }
@@ -177,12 +177,7 @@ bool EntryStream::FinishDeflated() {
   // exactly the promised compressed bytes.
   unsigned char probe[64];
   while (!stream_ended_) {
-    if (zs_->avail_in == 0) {
-      if (compressed_left_ == 0) {
-        return Fail("compressed data ends early (installer corrupted?)");
-      }
-      if (!Refill()) return false;
-    }
+    if (zs_->avail_in == 0 && compressed_left_ > 0 && !Refill()) return false;
     zs_->next_out = probe;
     zs_->avail_out = sizeof probe;
     int rc = inflate(zs_.get(), Z_NO_FLUSH);
@@ -192,7 +187,9 @@ bool EntryStream::FinishDeflated() {
     }
     if (rc == Z_STREAM_END) {
       stream_ended_ = true;
-    } else if (rc != Z_OK && !(rc == Z_BUF_ERROR && zs_->avail_in == 0)) {
+    } else if (rc == Z_BUF_ERROR && zs_->avail_in == 0) {
+      if (compressed_left_ == 0) return Fail("compressed data ends early (installer corrupted?)");
+    } else if (rc != Z_OK) {
       return Fail("invalid compressed data (installer corrupted?)");
     }
   }

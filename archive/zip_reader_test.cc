@@ -268,6 +268,41 @@ TEST(ZipReader, StreamsSkipAndRunSideBySide) {
   for (const std::string& r : results) EXPECT_EQ(r, b);
 }
 
+// However the reads are cut, each entry comes out whole and verified: zlib
+// may hold the last input bits or a match in progress when the caller's
+// buffer fills, and the stream must finish from that state.
+TEST(ZipReader, AnyReadSizeDeliversTheWholeEntry) {
+  std::vector<TestEntry> entries;
+  for (size_t size : {1u, 300u, 5120u, 70001u, (3u << 19) + 7}) {
+    entries.push_back({"mixed" + std::to_string(size), testing::MixedData(size, size)});
+    entries.push_back({"runs" + std::to_string(size), std::string(size, 'r')});
+  }
+  testing::TempDir dir;
+  testing::WriteArchiveFile(dir.Path("x.zip"), "", entries);
+  std::string err;
+  auto reader = ZipReader::Open(dir.Path("x.zip"), &err);
+  ASSERT_TRUE(reader) << err;
+  for (const TestEntry& e : entries) {
+    for (size_t chunk :
+         {size_t{1}, size_t{7}, size_t{258}, size_t{5120}, size_t{65536}, e.data.size()}) {
+      if (chunk == 1 && e.data.size() > 100000) continue;  // slow and adds nothing
+      auto stream = reader->OpenEntry(*reader->Find(e.name), &err);
+      ASSERT_TRUE(stream) << err;
+      std::string got;
+      std::vector<char> buf(chunk);
+      for (;;) {
+        size_t n = 0;
+        ASSERT_TRUE(stream->Read(buf.data(), buf.size(), &n, &err))
+            << e.name << " in pieces of " << chunk << ": " << err;
+        if (n == 0) break;
+        got.append(buf.data(), n);
+      }
+      EXPECT_EQ(got, e.data) << e.name << " in pieces of " << chunk;
+      EXPECT_TRUE(stream->at_end());
+    }
+  }
+}
+
 TEST(ZipReader, ReadToStringHonoursItsCap) {
   testing::TempDir dir;
   testing::WriteArchiveFile(dir.Path("x.zip"), "", {{"big", std::string(5000, 'b')}});
