@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 
 #include "common/scoped_fd.h"
 #include "common/test_support.h"
+#include "framework/hand_over.h"
 
 namespace tarvenix {
 namespace {
@@ -121,20 +123,26 @@ class BootstrapTest : public ::testing::Test {
   fs::path work_;
 };
 
-TEST_F(BootstrapTest, BothEntriesHandOverToTheRealEngine) {
+// The engine's side of the contract is its own parser: whatever the bootstrap
+// passes must parse into exactly the values the runtime had. The engine here
+// writes its argument vector back, NUL-separated, so an empty argument shows.
+TEST_F(BootstrapTest, BothEntriesHandOverWhatTheEngineParses) {
   struct Case {
     const char* main_class;
     std::vector<std::string> java_options;
-    const char* mode;
-    std::vector<std::string> optional_lines;
+    HandOver::Mode mode;
+    std::map<std::string, std::string> optional_properties;
   };
   const Case cases[] = {
-      {kInstallerClass, {}, "install", {}},
+      {kInstallerClass, {}, HandOver::Mode::kInstall, {}},
       {kInstallerClass,
        {"-DINSTALL_PATH=/opt/my app=1", "-DMULTIINSTANCE=true"},
-       "install",
-       {"property INSTALL_PATH=/opt/my app=1", "property MULTIINSTANCE=true"}},
-      {kUninstallerClass, {"-DMULTIINSTANCE="}, "uninstall", {"property MULTIINSTANCE="}},
+       HandOver::Mode::kInstall,
+       {{"INSTALL_PATH", "/opt/my app=1"}, {"MULTIINSTANCE", "true"}}},
+      {kUninstallerClass,
+       {"-DMULTIINSTANCE="},
+       HandOver::Mode::kUninstall,
+       {{"MULTIINSTANCE", ""}}},
   };
   std::string release = testing::ReadFile(testing::DistPath("jre/release"));
   size_t at = release.find("JAVA_VERSION=\"");
@@ -145,7 +153,10 @@ TEST_F(BootstrapTest, BothEntriesHandOverToTheRealEngine) {
   ASSERT_EQ(::uname(&uts), 0);
   std::string os_arch = std::string(uts.machine) == "x86_64" ? "amd64" : uts.machine;
 
-  std::string jar = MakeJar("setup (1).jar", kInstallerClass, testing::BinPath("tarvenix-engine"));
+  std::string engine = Script("argv-engine.sh",
+                              "#!/bin/sh\n"
+                              "printf '%s\\0' \"$0\" \"$@\"\n");
+  std::string jar = MakeJar("setup (1).jar", kInstallerClass, engine);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.main_class);
     ProcessResult update = RunProcess(
@@ -153,21 +164,32 @@ TEST_F(BootstrapTest, BothEntriesHandOverToTheRealEngine) {
     ASSERT_EQ(update.exit_code, 0) << update.err;
     std::vector<std::string> options = c.java_options;
     options.insert(options.end(), {"-Duser.home=/home/a b=c", "-Duser.name=tester"});
-    ProcessResult r = RunJava(options, jar, {"a", "b c", "", "-console", "--mode"});
-
-    std::vector<std::string> expected = {
-        std::string("mode ") + c.mode, "archive " + (work_ / "setup (1).jar").string(),
-        "java-home " + fs::canonical(testing::DistPath("jre")).string()};
-    expected.insert(expected.end(), c.optional_lines.begin(), c.optional_lines.end());
-    expected.insert(
-        expected.end(),
-        {"property file.separator=/", "property java.version=" + java_version,
-         "property os.arch=" + os_arch, "property os.name=Linux", "property sun.arch.data.model=64",
-         "property user.home=/home/a b=c", "property user.name=tester", "argument a",
-         "argument b c", "argument ", "argument -console", "argument --mode"});
+    const std::vector<std::string> user_args = {"a", "b c", "", "-console", "--mode"};
+    ProcessResult r = RunJava(options, jar, user_args);
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(Lines(r.out), expected);
     EXPECT_THAT(ErrLines(r.err), ::testing::IsEmpty());
+
+    std::vector<std::string> argv_text;
+    for (size_t start = 0, end; (end = r.out.find('\0', start)) != std::string::npos;
+         start = end + 1) {
+      argv_text.push_back(r.out.substr(start, end - start));
+    }
+    std::vector<char*> argv;
+    for (std::string& arg : argv_text) argv.push_back(arg.data());
+    HandOver got;
+    std::string err;
+    ASSERT_TRUE(ParseHandOver(static_cast<int>(argv.size()), argv.data(), &got, &err)) << err;
+
+    std::map<std::string, std::string> properties = {
+        {"file.separator", "/"}, {"java.version", java_version}, {"os.arch", os_arch},
+        {"os.name", "Linux"},    {"sun.arch.data.model", "64"},  {"user.home", "/home/a b=c"},
+        {"user.name", "tester"}};
+    properties.insert(c.optional_properties.begin(), c.optional_properties.end());
+    EXPECT_EQ(got.mode, c.mode);
+    EXPECT_EQ(got.archive, (work_ / "setup (1).jar").string());
+    EXPECT_EQ(got.java_home, fs::canonical(testing::DistPath("jre")).string());
+    EXPECT_EQ(got.properties, properties);
+    EXPECT_EQ(got.user_args, user_args);
     EXPECT_THAT(Entries(root_.Path("tmp")), ::testing::IsEmpty()) << "temporary files left";
   }
 }
