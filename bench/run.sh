@@ -38,6 +38,13 @@ PY
   rm -f "$json"
 }
 
+# Installer compiler: the full-scale payload compiled into an installer file
+# beside zip -r -6 of the same tree (bench/compiler_bench.sh).
+section_compiler() {
+  echo "== compiler_bench"
+  BUILD=$build bash bench/compiler_bench.sh
+}
+
 # Every bench/<name>_bench.cc runs through section_<name> when there is one,
 # else as it is.
 run_section() {
@@ -57,6 +64,7 @@ if [ ${#sections[@]} -eq 0 ]; then
     name=$(basename "$src" _bench.cc)
     sections+=("$name")
   done
+  sections+=(compiler)
 fi
 for s in "${sections[@]}"; do
   run_section "$s"

@@ -21,7 +21,7 @@ constexpr char kUsage[] =
     "  -D NAME=VALUE          define ${NAME} for the description (repeatable)\n"
     "  --fixed-time SECONDS   give every archive entry this time (seconds since 1970, UTC)\n"
     "  --threads N            compression threads (default: one per processor)\n"
-    "  --level N              deflate level, 1 to 9 (default 6)\n"
+    "  --level N              deflate level, 1 to 9 (default 3)\n"
     "  --quiet                no progress line, even on a terminal\n"
     "  -h, --help             this text\n";
 
