@@ -14,8 +14,6 @@
 
 namespace tarvenix {
 
-class PackStreamReader;
-
 // Installs the selected packs of the catalogue into $INSTALL_PATH, on the
 // calling thread:
 //
@@ -26,22 +24,27 @@ class PackStreamReader;
 //   BeforePack, NextStep(display name or "" when hidden, 1-based number,
 //   records), then each record in order: directories made (announced level by
 //   level to file listeners), the target recorded for uninstallation, and for
-//   a file BeforeFile, Progress(1-based record position, target), the
-//   override rule, the bytes copied in kPackCopyChunkSize chunks (a linked
-//   file through a stream of its own), the modification time, AfterFile.
-//   A pack's stream is inflated and checked on a helper thread a few
-//   megabytes ahead (unpacker_read_ahead.h); nothing else leaves this thread.
-//   After the records the rest of the pack stream is read, so that its CRC
-//   is always checked; then the pack's executables (executable_runner.h) and
-//   AfterPack. Last AfterPacks, the installation-information file when the
-//   information record asks for it, and StopAction, which is sent exactly once
-//   on success and failure alike.
+//   a file BeforeFile (file listeners), Progress(1-based record position,
+//   target), the override rule, the bytes copied in kPackCopyChunkSize chunks
+//   (a linked file through a stream of its own), the modification time,
+//   AfterFile (file listeners). After the records the rest of the pack stream
+//   is read, so that its CRC is always checked; then the pack's executables
+//   (executable_runner.h) and AfterPack. Last AfterPacks, the
+//   installation-information file when the information record asks for it,
+//   and StopAction, which is sent exactly once on success and failure alike.
+//
+// A pack's stream is inflated and checked on a helper thread a few megabytes
+// ahead (unpacker_read_ahead.h); listeners, progress, questions and every
+// change to the file system stay on the calling thread.
 //
 // The packs come from data->available_packs, the catalogue as start-up read
 // it, in its order. A pack is installed when its name is among
-// data->selected_packs and its condition holds; a record when its condition holds and its
-// osConstraints match. Failures end the run; what was written stays. On success
-// data->install_success becomes true, otherwise false.
+// data->selected_packs and its condition holds; a record when its condition
+// holds and its osConstraints match. Failures end the run (unpacker_result.h:
+// an I/O or stream error is "Failed to unpack pack: NAME" with the cause, a
+// failed executable "File execution failed", a cancellation "Copy operation
+// cancelled", a refused target or a listener's refusal its own text); what
+// was written stays. data->install_success tells whether the run succeeded.
 class Unpacker {
  public:
   // `data` and everything `env` points to must outlive the unpacker.
