@@ -65,5 +65,7 @@ growth = 100.0 * (ours_size - zip_size) / zip_size
 print(f"tarvenix-compile {ours['mean']:7.2f} s (+/- {ours['stddev'] or 0:.2f})  {ours_size:,} bytes")
 print(f"zip -r -6        {theirs['mean']:7.2f} s (+/- {theirs['stddev'] or 0:.2f})  {zip_size:,} bytes")
 print(f"speed: {speed:.2f}x zip (target >= 1.8)   size: {growth:+.2f}% of zip (target <= +2%)")
+# On a shared machine the fastest runs are the least disturbed ones.
+print(f"fastest runs: {min(theirs['times']) / min(ours['times']):.2f}x zip")
 print("targets " + ("met" if speed >= 1.8 and growth <= 2.0 else "NOT met"))
 PY
