@@ -402,6 +402,17 @@ TEST(InstallerCompilerTest, CommandLine) {
   ASSERT_TRUE(f.Compile(&ok.err)) << ok.err;
   EXPECT_TRUE(ReadFile(f.dir().Path("cli")) == ReadFile(f.Output()));
 
+  // On a terminal (a pseudo-terminal made by script(1)) the progress line is
+  // redrawn in place and ended once.
+  std::string command;
+  for (const std::string& arg : good) command += " '" + arg + "'";
+  testing::ProcessResult tty =
+      testing::RunProcess({"script", "-qec", BinPath("tarvenix-compile") + command, "/dev/null"});
+  EXPECT_EQ(tty.exit_code, 0) << tty.out << tty.err;
+  EXPECT_NE(tty.out.find("\r\033[Kpack 1/3 Core  "), std::string::npos) << tty.out;
+  EXPECT_NE(tty.out.find("\r\033[Kpack 3/3 desktop  "), std::string::npos) << tty.out;
+  EXPECT_TRUE(tty.out.ends_with("/s\r\n")) << tty.out;
+
   testing::ProcessResult undefined = run({"-o", f.dir().Path("x"), f.dir().Path("d.xml")});
   EXPECT_EQ(undefined.exit_code, 1);
   EXPECT_EQ(undefined.err, "tarvenix-compile: " + f.dir().Path("d.xml") +
