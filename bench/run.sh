@@ -20,8 +20,9 @@ section_zip_stream() {
     --benchmark_min_time=2 --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
   python3 - "$json" <<'PY'
 import json, sys
-runs = {b["run_name"]: b["bytes_per_second"] / 1e6
-        for b in json.load(open(sys.argv[1]))["benchmarks"] if b.get("aggregate_name") == "median"}
+medians = [b for b in json.load(open(sys.argv[1]))["benchmarks"] if b.get("aggregate_name") == "median"]
+runs = {b["run_name"]: b["bytes_per_second"] / 1e6 for b in medians}
+ratios = {b["run_name"]: b["ratio"] for b in medians if "ratio" in b}
 def get(prefix):
     return next(v for k, v in runs.items() if k.startswith(prefix))
 inflate, stream = get("BM_ZlibInflateFromMemory"), get("BM_EntryStreamRead")
@@ -33,6 +34,7 @@ many_name, many = max(((k, v) for k, v in runs.items()
 print(f"entry stream  {stream:8.1f} MB/s = {100 * stream / inflate:5.1f}% of zlib inflate ({inflate:.1f} MB/s)")
 print(f"pack copy     {get('BM_PackStreamCopy'):8.1f} MB/s (5,120-byte chunks)")
 print(f"zip writer    {writer:8.1f} MB/s = {100 * writer / deflate:5.1f}% of zlib deflate -6 ({deflate:.1f} MB/s)")
+print("compressed size / input: " + ", ".join(f"{k.split('/real')[0]} {v:.4f}" for k, v in ratios.items()))
 print(f"parallel      {many:8.1f} MB/s = {many / deflate:4.2f}x zlib deflate -6 ({many_name}; 1 thread {one:.1f} MB/s)")
 PY
   rm -f "$json"

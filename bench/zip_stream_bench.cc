@@ -190,6 +190,7 @@ void BM_ZipWriterAddFile(benchmark::State& state) {
     if (!writer.AddBytes("resources/packs/pack-Core", 0, f.data, &err) || !writer.Finish(&err)) {
       state.SkipWithError(err.c_str());
     }
+    state.counters["ratio"] = static_cast<double>(writer.size()) / f.data.size();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.data.size()));
 }
@@ -208,6 +209,7 @@ void BM_ZipWriterAddFileParallel(benchmark::State& state) {
         !writer.Finish(&err)) {
       state.SkipWithError(err.c_str());
     }
+    state.counters["ratio"] = static_cast<double>(writer.size()) / f.data.size();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.data.size()));
 }
