@@ -59,7 +59,7 @@ struct ShortcutSpec {
 bool ParseShortcutSpec(std::string_view bytes, std::string_view name,
                        const VariableLookup& variables, ShortcutSpec* out, std::string* err);
 
-// Resource names to try for the specification, in order, for a runtime whose
+// Resource names to try for the shortcut file, in order, for a runtime whose
 // "os.name" is `os_name`: the system's variant, then the common one.
 //   Windows (lower-cased name contains "win"):  "Win_shortcutSpec.xml"
 //   macOS (lower-cased name is "mac", then anything, then "os"): "Mac_shortcutSpec.xml"
