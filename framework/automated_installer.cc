@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "framework/answer_file.h"
+#include "framework/installation_end.h"
 
 namespace tarvenix {
 
@@ -56,6 +57,9 @@ int AutomatedInstaller::Run(const pugi::xml_document& answers,
     }
     if (!sequence_.Refresh(&err)) return Finish({kExitFailed, err, false});
   }
+  // The last page passed: the run ends as the user's Done would end it.
+  std::string err;
+  if (!EndInstallation(*context_.data, &err)) return Finish({kExitFailed, err, false});
   return Finish({kExitDone, "", false});
 }
 

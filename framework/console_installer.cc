@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "common/file_util.h"
+#include "framework/installation_end.h"
 
 namespace tarvenix {
 namespace {
@@ -85,6 +86,9 @@ int ConsoleInstaller::RunPages(RunPage run_page) {
       return Finish({kExitFailed, "", false});
     }
   }
+  // The last page passed: the run ends as the user's Done would end it.
+  std::string err;
+  if (!EndInstallation(*context_.data, &err)) return Finish({kExitFailed, err, false});
   return Finish({kExitDone, "", false});
 }
 

@@ -21,6 +21,7 @@
 
 #include "framework/hand_over.h"
 #include "framework/installer_run.h"
+#include "panels/page_registrations.h"
 #include "runtime/install_checker_state.h"
 #include "runtime/main_entry.h"
 #include "runtime/runtime_registrations.h"
@@ -62,8 +63,9 @@ int main(int argc, char** argv) {
       hand_over,
       [&install_checker_state](tarvenix::InstallerContext& /*context*/,
                                tarvenix::ListenerFactory& listeners,
-                               tarvenix::PanelRegistry& /*pages*/) {
+                               tarvenix::PanelRegistry& pages) {
         tarvenix::RegisterRuntimeListeners(&listeners, &install_checker_state);
+        tarvenix::RegisterTarvenixPages(&pages);
       },
       options);
 }
