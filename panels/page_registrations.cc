@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "framework/unpack_step.h"
+#include "panels/qx_target_console_panel.h"
+#include "panels/qx_target_panel_automation.h"
 
 namespace tarvenix {
 
@@ -15,6 +17,14 @@ void RegisterTarvenixPages(PanelRegistry* pages) {
   pages->RegisterAutomation("com.bv.lumivane.install.QXInstallPanelAutomationHelper",
                             [](InstallerContext& context, const PanelRecord&) {
                               return std::make_unique<UnpackPanelAutomation>(context);
+                            });
+  pages->RegisterConsole("com.bv.lumivane.install.QXTargetConsolePanel",
+                         [](InstallerContext& context, const PanelRecord&) {
+                           return std::make_unique<QXTargetConsolePanel>(context);
+                         });
+  pages->RegisterAutomation("com.bv.lumivane.install.QXTargetPanelAutomation",
+                            [](InstallerContext& context, const PanelRecord&) {
+                              return std::make_unique<QXTargetPanelAutomation>(context);
                             });
 }
 

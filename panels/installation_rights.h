@@ -1,0 +1,94 @@
+#ifndef PANELS_INSTALLATION_RIGHTS_H_
+#define PANELS_INSTALLATION_RIGHTS_H_
+
+// Whether a chosen installation directory may be used, and the removal of an
+// earlier installation found there, as every form of the installation-path
+// page runs them before it lets the user go on.
+//
+// A directory holds an earlier installation when "plugins/filemanager.jar"
+// exists below it. Such a directory is refused while some process holds that
+// file open (the product is running from it); otherwise it is accepted and
+// emptied. A directory without the marker is accepted when it is missing,
+// empty, or holds only one of the left-overs of an earlier removal: an empty
+// "Uninstaller" directory, or a "db" directory whose only entry is
+// "extra_templates". Anything else there is someone else's data and refused.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/exit_request.h"
+#include "framework/logger.h"
+#include "framework/process_runner.h"
+
+namespace tarvenix {
+
+inline constexpr char kProductRunningText[] =
+    "Tarvenix is running, please close all instances before installing under the same directory";
+inline constexpr char kInsufficientRightsText[] =
+    "Unsufficient rights to uninstall, please try as administrator";
+inline constexpr char kForeignDirectoryText[] =
+    "Invalid installation directory, directory is not a previous Tarvenix installation and is "
+    "not empty";
+inline constexpr char kUninstallationErrorTitle[] = "Uninstallation error";
+inline constexpr char kInstallationErrorTitle[] = "Installation error";
+
+// The entry name that removal keeps, at any depth: the user's own templates.
+inline constexpr char kKeptEntryName[] = "extra_templates";
+
+// Where the check's reports go: a message box with `title` (graphical), or a
+// line holding only `text` (console, error stream).
+using ReportChannel = std::function<void(const std::string& title, const std::string& text)>;
+
+// A channel that prints each report's text as one line through `println`.
+ReportChannel LineReportChannel(std::function<void(const std::string&)> println);
+
+// Writes `line` and a line end to standard error.
+void PrintErrorLine(const std::string& line);
+
+class InstallationRights {
+ public:
+  // The places the open-files tool is looked for, in order.
+  static std::vector<std::string> DefaultOpenFilesTools();
+
+  // Everything must outlive the object.
+  InstallationRights(ProcessRunner& runner, Logger& logger, ExitRequest& exit,
+                     std::vector<std::string> open_files_tools = DefaultOpenFilesTools())
+      : runner_(runner), logger_(logger), exit_(exit), tools_(std::move(open_files_tools)) {}
+
+  // Checks `dir` (relative paths count from the working directory) and, when
+  // it is accepted, removes the earlier installation in it
+  // (RemoveEarlierInstallation). Refusals are reported through `report` and
+  // give false with nothing deleted. When the probe copy beside the marker
+  // cannot be made, the user lacks the rights to replace the installation:
+  // exit status 1 is requested from `exit` and the result is false; the
+  // caller must then stop.
+  //
+  // The in-use test runs only the first open-files tool that exists, with the
+  // marker's absolute path as its single argument, and waits for it without a
+  // time limit; exit status 0 means some process holds the file. With no tool
+  // on the system the product counts as not running; a tool that cannot be
+  // started counts as running.
+  bool Check(const std::string& dir, const ReportChannel& report);
+
+ private:
+  bool ProbeCopy(const std::string& marker);
+  bool MarkerInUse(const std::string& marker);
+
+  ProcessRunner& runner_;
+  Logger& logger_;
+  ExitRequest& exit_;
+  std::vector<std::string> tools_;
+};
+
+// Removes everything at and below `path` except entries named
+// kKeptEntryName (and the directories that hold them), silently going past
+// whatever cannot be deleted. A symbolic link below `path` is removed as a
+// link, never followed, so nothing outside `path` is touched. When `path`
+// itself is a symbolic link to a directory, that directory's entries go and
+// the link stays.
+void RemoveEarlierInstallation(const std::string& path);
+
+}  // namespace tarvenix
+
+#endif  // PANELS_INSTALLATION_RIGHTS_H_

@@ -1,0 +1,245 @@
+#include "panels/installation_rights.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "common/scoped_fd.h"
+#include "framework/real_process_runner.h"
+#include "panels/target_page_test_support.h"
+
+namespace tarvenix {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::MakeTree;
+using testing::Present;
+using testing::TreeOf;
+
+struct Report {
+  std::string title;
+  std::string text;
+  bool operator==(const Report&) const = default;
+};
+
+class InstallationRightsTest : public ::testing::Test {
+ protected:
+  InstallationRightsTest() : page_(&data_) {}
+
+  // Candidates for the open-files tool: the first is missing, the other two
+  // exist (the fake runner never runs them).
+  std::vector<std::string> Tools() {
+    testing::WriteFile(tmp_.Path("tools/lsof-a"), "");
+    testing::WriteFile(tmp_.Path("tools/lsof-b"), "");
+    return {tmp_.Path("tools/missing"), tmp_.Path("tools/lsof-a"), tmp_.Path("tools/lsof-b")};
+  }
+
+  bool Check(const std::string& dir, std::vector<std::string> tools) {
+    InstallationRights rights(page_.runner, page_.logger, page_.exit, std::move(tools));
+    return rights.Check(dir, [this](const std::string& title, const std::string& text) {
+      reports_.push_back({title, text});
+    });
+  }
+
+  testing::TempDir tmp_;
+  InstallData data_;
+  testing::PageContext page_;
+  std::vector<Report> reports_;
+};
+
+// Directories without the marker: what is accepted (and then emptied) and
+// what is someone else's data.
+TEST_F(InstallationRightsTest, DirectoriesWithoutTheMarker) {
+  const Report foreign{kInstallationErrorTitle, kForeignDirectoryText};
+  struct Case {
+    const char* label;
+    std::vector<std::string> entries;  // none and not `exists`: the directory is missing
+    bool exists;
+    bool accepted;
+    std::set<std::string> left;  // what is there afterwards
+  } cases[] = {
+      {"missing", {}, false, true, {}},
+      {"empty", {}, true, true, {}},
+      {"only an empty Uninstaller", {"Uninstaller/"}, true, true, {}},
+      {"only db/extra_templates",
+       {"db/extra_templates/a.ioc", "db/extra_templates/sub/b.ioc"},
+       true,
+       true,
+       {"db", "db/extra_templates", "db/extra_templates/a.ioc", "db/extra_templates/sub",
+        "db/extra_templates/sub/b.ioc"}},
+      {"only db holding an empty extra_templates",
+       {"db/extra_templates/"},
+       true,
+       true,
+       {"db", "db/extra_templates"}},
+      {"a foreign file", {"notes.txt"}, true, false, {"notes.txt"}},
+      {"Uninstaller with content",
+       {"Uninstaller/uninstaller.jar"},
+       true,
+       false,
+       {"Uninstaller", "Uninstaller/uninstaller.jar"}},
+      {"Uninstaller and more", {"Uninstaller/", "x"}, true, false, {"Uninstaller", "x"}},
+      {"db with more than extra_templates",
+       {"db/extra_templates/a", "db/other"},
+       true,
+       false,
+       {"db", "db/extra_templates", "db/extra_templates/a", "db/other"}},
+      {"db as a file", {"db"}, true, false, {"db"}},
+      {"plugins without the marker",
+       {"plugins/other.jar"},
+       true,
+       false,
+       {"plugins", "plugins/other.jar"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    reports_.clear();
+    const std::string dir = tmp_.Path(std::string("case ") + c.label);
+    if (c.exists) MakeTree(dir, c.entries);
+    EXPECT_EQ(Check(dir, Tools()), c.accepted);
+    EXPECT_EQ(reports_, c.accepted ? std::vector<Report>{} : std::vector<Report>{foreign});
+    EXPECT_EQ(TreeOf(dir), c.left);
+    // An accepted directory that was emptied entirely goes with its content.
+    if (c.accepted && c.left.empty()) EXPECT_FALSE(Present(dir));
+  }
+  EXPECT_TRUE(page_.runner.commands.empty());
+  EXPECT_FALSE(page_.exit.status());
+}
+
+TEST_F(InstallationRightsTest, AFileAtThePathIsRefusedAndKept) {
+  const std::string path = tmp_.Path("Tarvenix");
+  testing::WriteFile(path, "user data");
+  EXPECT_FALSE(Check(path, Tools()));
+  EXPECT_THAT(reports_, ElementsAre(Report{kInstallationErrorTitle, kForeignDirectoryText}));
+  EXPECT_EQ(testing::ReadFile(path), "user data");
+}
+
+TEST_F(InstallationRightsTest, RemovesAnEarlierInstallationKeepingTemplatesAndLinkTargets) {
+  const std::string outside = tmp_.Path("outside");
+  MakeTree(outside, {"keep.txt", "dir/keep2.txt"});
+  const std::string dir = tmp_.Path("my install");
+  MakeTree(dir, {"plugins/filemanager.jar", "plugins/other.jar", "bin/tarvenix", ".hidden",
+                 "db/extra_templates/mine.ioc", "db/other.db", "deep/a/extra_templates/x",
+                 "deep/a/b/c.txt"});
+  std::filesystem::create_symlink(outside + "/keep.txt", dir + "/link-to-file");
+  std::filesystem::create_symlink(outside + "/dir", dir + "/link-to-dir");
+  std::filesystem::create_symlink(outside + "/dir", dir + "/deep/a/b/nested-link");
+  std::filesystem::create_symlink(outside, dir + "/extra_templates-target");
+
+  page_.runner.result = {.started = true, .exit_code = 1};
+  std::vector<std::string> tools = Tools();
+  EXPECT_TRUE(Check(dir, tools));
+
+  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(TreeOf(dir), (std::set<std::string>{
+                             "db", "db/extra_templates", "db/extra_templates/mine.ioc", "deep",
+                             "deep/a", "deep/a/extra_templates", "deep/a/extra_templates/x"}));
+  EXPECT_EQ(TreeOf(outside), (std::set<std::string>{"keep.txt", "dir", "dir/keep2.txt"}));
+  // The first tool that exists ran, once, with the marker's whole path as one
+  // argument, blanks and all.
+  const std::string marker = dir + "/plugins/filemanager.jar";
+  ASSERT_EQ(page_.runner.commands.size(), 1u);
+  EXPECT_EQ(page_.runner.commands[0], (std::vector<std::string>{tools[1], marker}));
+  EXPECT_THAT(page_.log, ::testing::Contains("INFO: " + tools[1] + " " + marker + " exit 1"));
+}
+
+TEST_F(InstallationRightsTest, TheOpenFilesToolDecidesWhetherTheProductRuns) {
+  const Report running{kUninstallationErrorTitle, kProductRunningText};
+  struct Case {
+    const char* label;
+    bool tool_exists;
+    ProcessRunner::Result result;
+    bool accepted;
+  } cases[] = {
+      {"no tool on the system", false, {}, true},
+      {"tool finds the file unused", true, {.started = true, .exit_code = 1}, true},
+      {"tool finds the file open", true, {.started = true, .exit_code = 0}, false},
+      {"tool cannot be started", true, {.started = false, .error = "exec failed"}, false},
+      {"tool killed", true, {.started = true, .exit_code = 128 + 9}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    reports_.clear();
+    page_.runner.commands.clear();
+    page_.runner.result = c.result;
+    const std::string dir = tmp_.Path(std::string("case ") + c.label);
+    MakeTree(dir, {"plugins/filemanager.jar", "bin/tarvenix"});
+    EXPECT_EQ(Check(dir, c.tool_exists ? Tools() : std::vector<std::string>{tmp_.Path("none")}),
+              c.accepted);
+    EXPECT_EQ(page_.runner.commands.size(), c.tool_exists ? 1u : 0u);
+    EXPECT_EQ(reports_, c.accepted ? std::vector<Report>{} : std::vector<Report>{running});
+    EXPECT_EQ(Present(dir + "/bin/tarvenix"), !c.accepted);
+    EXPECT_FALSE(Present(dir + "/plugins/filemanager.jar1"));
+  }
+  EXPECT_FALSE(page_.exit.status());
+}
+
+TEST_F(InstallationRightsTest, RealOpenFilesToolSeesTheMarkerHeldOpen) {
+  std::vector<std::string> tools = InstallationRights::DefaultOpenFilesTools();
+  bool any = false;
+  for (const std::string& tool : tools) any = any || Present(tool);
+  if (!any) GTEST_SKIP() << "no lsof on this system";
+
+  RealProcessRunner runner;
+  const std::string dir = tmp_.Path("in use dir");
+  MakeTree(dir, {"plugins/filemanager.jar", "bin/tarvenix"});
+  auto check = [&] {
+    InstallationRights rights(runner, page_.logger, page_.exit);
+    return rights.Check(dir, [this](const std::string& title, const std::string& text) {
+      reports_.push_back({title, text});
+    });
+  };
+  {
+    // This test process is the running product.
+    ScopedFd held(::open((dir + "/plugins/filemanager.jar").c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(held.valid());
+    EXPECT_FALSE(check());
+    EXPECT_THAT(reports_, ElementsAre(Report{kUninstallationErrorTitle, kProductRunningText}));
+    EXPECT_TRUE(Present(dir + "/bin/tarvenix"));
+  }
+  reports_.clear();
+  EXPECT_TRUE(check());
+  EXPECT_TRUE(reports_.empty());
+  EXPECT_FALSE(Present(dir));
+}
+
+TEST_F(InstallationRightsTest, NoProbeCopyEndsTheInstallerAndDeletesNothing) {
+  const std::string dir = tmp_.Path("Tarvenix");
+  // A non-empty directory where the copy goes cannot be replaced, not even
+  // by root.
+  MakeTree(dir, {"plugins/filemanager.jar", "plugins/filemanager.jar1/x", "bin/tarvenix"});
+  EXPECT_FALSE(Check(dir, Tools()));
+  EXPECT_THAT(reports_, ElementsAre(Report{kUninstallationErrorTitle, kInsufficientRightsText}));
+  EXPECT_EQ(page_.exit.status(), kExitFailed);
+  EXPECT_TRUE(page_.runner.commands.empty());
+  EXPECT_TRUE(Present(dir + "/bin/tarvenix"));
+}
+
+TEST_F(InstallationRightsTest, ProbeCopyReplacesALinkWithoutWritingThroughIt) {
+  const std::string victim = tmp_.Path("victim.txt");
+  testing::WriteFile(victim, "precious");
+  const std::string dir = tmp_.Path("Tarvenix");
+  MakeTree(dir, {"plugins/filemanager.jar"});
+  std::filesystem::create_symlink(victim, dir + "/plugins/filemanager.jar1");
+  EXPECT_TRUE(Check(dir, Tools()));
+  EXPECT_EQ(testing::ReadFile(victim), "precious");
+  EXPECT_FALSE(Present(dir));
+}
+
+TEST(RemoveEarlierInstallationTest, AChosenLinkKeepsItselfAndLosesItsContent) {
+  testing::TempDir tmp;
+  const std::string real = tmp.Path("real");
+  MakeTree(real, {"a", "b/c", "extra_templates/t"});
+  const std::string link = tmp.Path("chosen");
+  std::filesystem::create_symlink(real, link);
+  RemoveEarlierInstallation(link);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(TreeOf(real), (std::set<std::string>{"extra_templates", "extra_templates/t"}));
+}
+
+}  // namespace
+}  // namespace tarvenix

@@ -1,0 +1,138 @@
+#include "panels/qx_target_console_panel.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <pugixml.hpp>
+
+#include "framework/console.h"
+
+namespace tarvenix {
+namespace {
+
+constexpr char kMissingPathText[] = "Missing mandatory target path!";
+
+bool IsBlank(const std::string& text) {
+  return text.find_first_not_of(" \t\r\n\f\v") == std::string::npos;
+}
+
+bool HasEntries(const std::string& dir) {
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return false;
+  bool found = false;
+  while (dirent* entry = ::readdir(d)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") {
+      found = true;
+      break;
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
+}  // namespace
+
+QXTargetConsolePanel::QXTargetConsolePanel(InstallerContext& context, LinePrinter error_line,
+                                           TargetPathChecks::WritableTest writable,
+                                           std::vector<std::string> open_files_tools)
+    : context_(context),
+      error_line_(std::move(error_line)),
+      writable_(std::move(writable)),
+      rights_(*context.runner, *context.logger, *context.exit, std::move(open_files_tools)) {}
+
+QXTargetConsolePanel::Overwrite QXTargetConsolePanel::AskOverwrite(const InstallData& data,
+                                                                   Console& console) {
+  const std::string question = data.messages.Get("TargetPanel.warn") + " [N]";
+  for (;;) {
+    std::optional<std::string> answer = console.ReadLine(question);
+    if (!answer) return Overwrite::kEndOfInput;
+    if (*answer == "Y" || *answer == "y") return Overwrite::kYes;
+    if (answer->empty() || *answer == "N" || *answer == "n") return Overwrite::kNo;
+  }
+}
+
+std::string QXTargetConsolePanel::FirstFailedCheck(const InstallData& data,
+                                                   const TargetPathChecks& checks,
+                                                   const std::string& path, bool* ask_overwrite) {
+  *ask_overwrite = false;
+  if (TargetPathChecks::HoldsIncompatibleInstallation(path)) {
+    return data.messages.Get("TargetPanel.incompatibleInstallation");
+  }
+  if (!checks.IsWritable(path)) return data.messages.Get("UserPathPanel.notwritable");
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    return data.messages.Get("PathInputPanel.isfile");
+  }
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && HasEntries(path)) {
+    *ask_overwrite = true;
+    return "";
+  }
+  if (!checks.IsValidDirectoryPath(path)) return data.messages.Get("TargetPanel.syntax.error");
+  return "";
+}
+
+bool QXTargetConsolePanel::Run(InstallData& data, Console& console) {
+  TargetPathChecks checks(data, writable_);
+  const std::string home = data.properties.user_home();
+  ReportChannel report =
+      LineReportChannel([&console](const std::string& line) { console.Println(line); });
+  for (;;) {
+    const std::string offered = checks.ConsoleDefault();
+    std::optional<std::string> answer =
+        console.ReadLocation("Select target path [" + offered + "] ", offered, home);
+    if (!answer) return false;
+    const std::string path = checks.Normalize(data.variables.Replace(*answer));
+
+    bool ask_overwrite = false;
+    std::string failure = FirstFailedCheck(data, checks, path, &ask_overwrite);
+    if (!failure.empty()) {
+      console.Println(failure);
+      continue;
+    }
+    if (ask_overwrite) {
+      Overwrite overwrite = AskOverwrite(data, console);
+      if (overwrite == Overwrite::kEndOfInput) return false;
+      if (overwrite == Overwrite::kNo) continue;
+    }
+    // The absolute path is what gets checked and emptied: the same directory
+    // that INSTALL_PATH then names, whatever the working directory or a
+    // leading "~" would have made of the typed text.
+    if (rights_.Check(path, report)) {
+      data.variables.Set(kInstallPathVariable, path);
+      return true;
+    }
+    if (context_.exit->status()) return false;
+  }
+}
+
+bool QXTargetConsolePanel::RunWithProperties(InstallData& data,
+                                             const std::map<std::string, std::string>& properties) {
+  auto it = properties.find(kInstallPathVariable);
+  if (it == properties.end() || IsBlank(it->second)) {
+    error_line_(kMissingPathText);
+    return false;
+  }
+  // Checked after substitution: the directory checked and emptied must be the
+  // one the installation then goes to.
+  const std::string path = data.variables.Replace(it->second);
+  if (TargetPathChecks::HoldsIncompatibleInstallation(path)) {
+    error_line_(data.messages.Get("TargetPanel.incompatibleInstallation"));
+    return false;
+  }
+  if (!rights_.Check(path, LineReportChannel(error_line_))) return false;
+  data.variables.Set(kInstallPathVariable, path);
+  return true;
+}
+
+bool QXTargetConsolePanel::GenerateOptions(InstallData& /*data*/,
+                                           std::map<std::string, std::string>* tmpl) {
+  (*tmpl)[kInstallPathVariable] = "";
+  return true;
+}
+
+void QXTargetConsolePanel::CreateInstallationRecord(InstallData& data, pugi::xml_node& panel_root) {
+  WriteInstallPathRecord(data, panel_root);
+}
+
+}  // namespace tarvenix

@@ -1,0 +1,68 @@
+#ifndef PANELS_QX_TARGET_CONSOLE_PANEL_H_
+#define PANELS_QX_TARGET_CONSOLE_PANEL_H_
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "framework/installer_context.h"
+#include "framework/panel_forms.h"
+#include "panels/installation_rights.h"
+#include "panels/target_path_checks.h"
+
+namespace tarvenix {
+
+// The console form of the installation-path page.
+//
+// Interactive: offers TargetPathChecks::ConsoleDefault() with "Select target
+// path [DEFAULT] " through the location prompt, replaces variables in the
+// answer and makes it absolute, then checks in this order, printing the
+// matching text and asking again on each failure: an incompatible
+// installation, a path that cannot be written, an existing file, a non-empty
+// directory (the overwrite question "<TargetPanel.warn> [N]": y/Y goes on
+// without the syntax check, n/N or an empty answer asks for the path again,
+// anything else repeats the question), the directory syntax. Last comes
+// InstallationRights::Check; when it accepts, INSTALL_PATH is set to the
+// absolute path and the page succeeds. The end of the input ends the page
+// unsuccessfully; so does a failed probe copy, with exit status 1 requested.
+//
+// From a properties file: the key INSTALL_PATH (missing or blank: "Missing
+// mandatory target path!"), its variables replaced, must hold no
+// incompatible installation and pass InstallationRights::Check; reports go to
+// the error stream; INSTALL_PATH is then set to it, not made absolute.
+class QXTargetConsolePanel : public ConsolePanel {
+ public:
+  using LinePrinter = std::function<void(const std::string&)>;
+
+  // `context` must outlive the page. `error_line` prints a line on the error
+  // stream; `writable` as for TargetPathChecks.
+  explicit QXTargetConsolePanel(
+      InstallerContext& context, LinePrinter error_line = PrintErrorLine,
+      TargetPathChecks::WritableTest writable = {},
+      std::vector<std::string> open_files_tools = InstallationRights::DefaultOpenFilesTools());
+
+  bool Run(InstallData& data, Console& console) override;
+  bool RunWithProperties(InstallData& data,
+                         const std::map<std::string, std::string>& properties) override;
+  // Adds INSTALL_PATH with an empty value.
+  bool GenerateOptions(InstallData& data, std::map<std::string, std::string>* tmpl) override;
+  // Writes the `installpath` child (WriteInstallPathRecord).
+  void CreateInstallationRecord(InstallData& data, pugi::xml_node& panel_root) override;
+
+ private:
+  enum class Overwrite { kYes, kNo, kEndOfInput };
+  Overwrite AskOverwrite(const InstallData& data, Console& console);
+  // The first generic check that `path` fails, as the text to print; empty
+  // when all pass. *ask_overwrite is set instead for a non-empty directory.
+  std::string FirstFailedCheck(const InstallData& data, const TargetPathChecks& checks,
+                               const std::string& path, bool* ask_overwrite);
+
+  InstallerContext& context_;
+  LinePrinter error_line_;
+  TargetPathChecks::WritableTest writable_;
+  InstallationRights rights_;
+};
+
+}  // namespace tarvenix
+
+#endif  // PANELS_QX_TARGET_CONSOLE_PANEL_H_

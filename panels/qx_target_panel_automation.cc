@@ -1,0 +1,62 @@
+#include "panels/qx_target_panel_automation.h"
+
+#include <pugixml.hpp>
+
+#include "panels/target_path_checks.h"
+
+namespace tarvenix {
+
+QXTargetPanelAutomation::QXTargetPanelAutomation(InstallerContext& context, LinePrinter error_line,
+                                                 std::vector<std::string> open_files_tools)
+    : context_(context),
+      error_line_(std::move(error_line)),
+      rights_(*context.runner, *context.logger, *context.exit, std::move(open_files_tools)) {}
+
+void QXTargetPanelAutomation::CreateInstallationRecord(InstallData& data,
+                                                       pugi::xml_node& panel_root) {
+  WriteInstallPathRecord(data, panel_root);
+}
+
+bool QXTargetPanelAutomation::ApplyAnswer(InstallData& data, const pugi::xml_node& panel_root,
+                                          std::string* err) {
+  const std::string given = panel_root.child(kInstallPathElement).text().as_string();
+  // An empty answer would install into whatever the working directory is.
+  if (given.find_first_not_of(" \t\r\n") == std::string::npos) {
+    *err = "The answer file gives no <" + std::string(kInstallPathElement) + "> for panel " +
+           panel_root.attribute("id").as_string();
+    return false;
+  }
+  const std::string path = data.variables.Replace(given);
+  if (TargetPathChecks::HoldsIncompatibleInstallation(path)) {
+    *err = data.messages.Get("TargetPanel.incompatibleInstallation");
+    return false;
+  }
+  data.variables.Set(kInstallPathVariable, path);
+  return true;
+}
+
+bool QXTargetPanelAutomation::RunAutomated(InstallData& data, const pugi::xml_node& panel_root,
+                                           std::string* err) {
+  if (!ApplyAnswer(data, panel_root, err)) return false;
+  const std::string path = data.variables.Get(kInstallPathVariable).value_or("");
+  if (!rights_.Check(path, LineReportChannel(error_line_))) {
+    // The report is on the error stream already.
+    if (context_.exit->status()) return false;
+    context_.logger->Info("Installation path " + path + " refused; the unattended run goes on");
+  }
+  return ApplyAnswer(data, panel_root, err);
+}
+
+void QXTargetPanelAutomation::ProcessOptions(InstallData& data,
+                                             const std::map<std::string, std::string>& overrides) {
+  auto it = overrides.find(kInstallPathVariable);
+  if (it == overrides.end()) return;
+  const std::string path = data.variables.Replace(it->second);
+  if (TargetPathChecks::HoldsIncompatibleInstallation(path)) {
+    error_line_(data.messages.Get("TargetPanel.incompatibleInstallation"));
+    return;
+  }
+  data.variables.Set(kInstallPathVariable, path);
+}
+
+}  // namespace tarvenix

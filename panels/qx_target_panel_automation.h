@@ -1,0 +1,51 @@
+#ifndef PANELS_QX_TARGET_PANEL_AUTOMATION_H_
+#define PANELS_QX_TARGET_PANEL_AUTOMATION_H_
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/installer_context.h"
+#include "framework/panel_forms.h"
+#include "panels/installation_rights.h"
+
+namespace tarvenix {
+
+// The unattended form of the installation-path page. The replay takes the
+// `installpath` child of the page's element, replaces its variables and sets
+// INSTALL_PATH to it, unless the directory holds an incompatible installation
+// (the replay then stops with "TargetPanel.incompatibleInstallation"). Then
+// InstallationRights::Check runs with its reports on the error stream; a
+// refusal does not stop the replay (nothing has been removed then), a failed
+// probe copy does, with exit status 1. Last the first step runs once more.
+// An element without a non-blank `installpath` stops the replay.
+class QXTargetPanelAutomation : public PanelAutomation {
+ public:
+  using LinePrinter = std::function<void(const std::string&)>;
+
+  // `context` must outlive the page; `error_line` prints a line on the error
+  // stream.
+  explicit QXTargetPanelAutomation(
+      InstallerContext& context, LinePrinter error_line = PrintErrorLine,
+      std::vector<std::string> open_files_tools = InstallationRights::DefaultOpenFilesTools());
+
+  void CreateInstallationRecord(InstallData& data, pugi::xml_node& panel_root) override;
+  bool RunAutomated(InstallData& data, const pugi::xml_node& panel_root, std::string* err) override;
+  // An INSTALL_PATH among `overrides` becomes the install path after variable
+  // substitution, unless it holds an incompatible installation (then told on
+  // the error stream); no InstallationRights::Check.
+  void ProcessOptions(InstallData& data,
+                      const std::map<std::string, std::string>& overrides) override;
+
+ private:
+  bool ApplyAnswer(InstallData& data, const pugi::xml_node& panel_root, std::string* err);
+
+  InstallerContext& context_;
+  LinePrinter error_line_;
+  InstallationRights rights_;
+};
+
+}  // namespace tarvenix
+
+#endif  // PANELS_QX_TARGET_PANEL_AUTOMATION_H_

@@ -1,0 +1,133 @@
+#include "panels/qx_target_panel_automation.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include "panels/target_page_test_support.h"
+
+namespace tarvenix {
+namespace {
+
+using testing::MakeTree;
+using testing::Present;
+
+class TargetPanelAutomationTest : public ::testing::Test {
+ protected:
+  TargetPanelAutomationTest() : page_(&data_) {
+    data_.messages.Set("TargetPanel.incompatibleInstallation", "Incompatible installation");
+    data_.variables.Set("APP_NAME", "Tarvenix");
+    testing::WriteFile(tool_, "");
+  }
+
+  QXTargetPanelAutomation Page() {
+    return QXTargetPanelAutomation(
+        page_.context, [this](const std::string& line) { err_lines_.push_back(line); }, {tool_});
+  }
+  pugi::xml_node Element(const std::optional<std::string>& installpath) {
+    pugi::xml_node panel = doc_.append_child("com.bv.lumivane.install.QXTargetPanel");
+    panel.append_attribute("id").set_value("target.panel");
+    if (installpath) panel.append_child("installpath").text().set(installpath->c_str());
+    return panel;
+  }
+
+  testing::TempDir tmp_;
+  const std::string tool_ = tmp_.Path("lsof");
+  InstallData data_;
+  testing::PageContext page_;
+  pugi::xml_document doc_;
+  std::vector<std::string> err_lines_;
+};
+
+// A refusal is told on the error stream and the replay goes on into the
+// directory, nothing removed; an accepted one is emptied first.
+TEST_F(TargetPanelAutomationTest, ReplayGoesOnAfterARefusal) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> entries;
+    int lsof_exit;
+    std::vector<std::string> err_lines;
+    bool bin_left;
+  } cases[] = {
+      {"earlier installation", {"plugins/filemanager.jar", "bin/tarvenix"}, 1, {}, false},
+      {"product running",
+       {"plugins/filemanager.jar", "bin/tarvenix"},
+       0,
+       {kProductRunningText},
+       true},
+      {"foreign content", {"bin/tarvenix"}, 1, {kForeignDirectoryText}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    err_lines_.clear();
+    const std::string dir = tmp_.Path(std::string("Tarvenix ") + c.label);
+    MakeTree(dir, c.entries);
+    page_.runner.result = {.started = true, .exit_code = c.lsof_exit};
+    std::string err;
+    // The element names the directory through a variable.
+    EXPECT_TRUE(
+        Page().RunAutomated(data_, Element(tmp_.Path(std::string("$APP_NAME ") + c.label)), &err))
+        << err;
+    EXPECT_EQ(data_.variables.Get("INSTALL_PATH"), dir);
+    EXPECT_EQ(err_lines_, c.err_lines);
+    EXPECT_EQ(Present(dir + "/bin/tarvenix"), c.bin_left);
+  }
+}
+
+TEST_F(TargetPanelAutomationTest, StopsTheReplay) {
+  const std::string incompatible = tmp_.Path("incompatible");
+  MakeTree(incompatible, {".installationinformation", "bin/tarvenix"});
+  const std::string no_rights = tmp_.Path("no rights");
+  MakeTree(no_rights, {"plugins/filemanager.jar", "plugins/filemanager.jar1/x", "bin/tarvenix"});
+  struct Case {
+    const char* label;
+    std::optional<std::string> installpath;
+    std::string err;
+    std::vector<std::string> err_lines;
+    std::optional<int> exit;
+  } cases[] = {
+      {"incompatible installation", incompatible, "Incompatible installation", {}, std::nullopt},
+      {"no installpath",
+       std::nullopt,
+       "The answer file gives no <installpath> for panel target.panel",
+       {},
+       std::nullopt},
+      {"blank installpath",
+       " ",
+       "The answer file gives no <installpath> for panel target.panel",
+       {},
+       std::nullopt},
+      {"probe copy impossible", no_rights, "", {kInsufficientRightsText}, kExitFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    err_lines_.clear();
+    std::string err;
+    EXPECT_FALSE(Page().RunAutomated(data_, Element(c.installpath), &err));
+    EXPECT_EQ(err, c.err);
+    EXPECT_EQ(err_lines_, c.err_lines);
+    EXPECT_EQ(page_.exit.status(), c.exit);
+  }
+  EXPECT_TRUE(Present(incompatible + "/bin/tarvenix"));
+  EXPECT_TRUE(Present(no_rights + "/bin/tarvenix"));
+}
+
+TEST_F(TargetPanelAutomationTest, OverridesSkipTheRightsCheck) {
+  const std::string incompatible = tmp_.Path("incompatible");
+  MakeTree(incompatible, {".installationinformation"});
+  const std::string foreign = tmp_.Path("foreign");
+  MakeTree(foreign, {"a"});
+
+  data_.variables.Set("INSTALL_PATH", "/before");
+  Page().ProcessOptions(data_, {{"INSTALL_PATH", incompatible}});
+  EXPECT_EQ(data_.variables.Get("INSTALL_PATH"), "/before");
+  EXPECT_THAT(err_lines_, ::testing::ElementsAre("Incompatible installation"));
+
+  Page().ProcessOptions(data_, {{"INSTALL_PATH", tmp_.Path("foreign")}});
+  EXPECT_EQ(data_.variables.Get("INSTALL_PATH"), foreign);
+  EXPECT_TRUE(page_.runner.commands.empty());
+  EXPECT_TRUE(Present(foreign + "/a"));
+}
+
+}  // namespace
+}  // namespace tarvenix

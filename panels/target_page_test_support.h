@@ -1,0 +1,82 @@
+#ifndef PANELS_TARGET_PAGE_TEST_SUPPORT_H_
+#define PANELS_TARGET_PAGE_TEST_SUPPORT_H_
+
+// Shared by the tests of the installation-path page.
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/file_util.h"
+#include "common/test_support.h"
+#include "framework/installer_context.h"
+#include "framework/process_runner.h"
+
+namespace tarvenix::testing {
+
+// Records every command line and answers with `result` instead of running.
+class FakeProcessRunner : public ProcessRunner {
+ public:
+  std::vector<std::vector<std::string>> commands;
+  Result result{.started = true, .exit_code = 1};
+
+  Result Run(const std::vector<std::string>& argv, const Options& /*options*/) override {
+    commands.push_back(argv);
+    return result;
+  }
+};
+
+// Makes each entry below `root`: a name ending in "/" is a directory, any
+// other a small file.
+inline void MakeTree(const std::string& root, const std::vector<std::string>& entries) {
+  std::filesystem::create_directories(root);
+  for (const std::string& entry : entries) {
+    if (entry.ends_with("/")) {
+      std::filesystem::create_directories(root + "/" + entry);
+    } else {
+      WriteFile(root + "/" + entry, "content of " + entry);
+    }
+  }
+}
+
+// Whether something (a dangling link too) is at `path`.
+inline bool Present(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found;
+}
+
+// Every path below `root`, relative, sorted ("" when `root` is missing).
+inline std::set<std::string> TreeOf(const std::string& root) {
+  std::set<std::string> paths;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    paths.insert(std::filesystem::relative(it->path(), root).string());
+  }
+  return paths;
+}
+
+// An installer context over `data` with a fake runner; the logger's INFO
+// lines are kept.
+struct PageContext {
+  explicit PageContext(InstallData* data) {
+    logger.AddSink(LogLevel::kInfo,
+                   [this](LogLevel, const std::string& line) { log.push_back(line); });
+    context.data = data;
+    context.logger = &logger;
+    context.runner = &runner;
+    context.exit = &exit;
+  }
+  Logger logger;
+  FakeProcessRunner runner;
+  ExitRequest exit;
+  InstallerContext context;
+  std::vector<std::string> log;
+};
+
+}  // namespace tarvenix::testing
+
+#endif  // PANELS_TARGET_PAGE_TEST_SUPPORT_H_
