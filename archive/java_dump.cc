@@ -9,6 +9,7 @@
 
 #include "archive/collections.h"
 #include "archive/java_modified_utf8.h"
+#include "archive/object_stream_reader.h"
 
 namespace tarvenix {
 namespace {
@@ -150,5 +151,17 @@ class Dumper {
 }  // namespace
 
 std::string DumpJavaValue(const JavaRef& value) { return Dumper(true).Value(value, 0) + "\n"; }
+
+std::string DumpObjectStream(const std::string& bytes) {
+  std::string out, err;
+  ObjectStreamReader reader(bytes);
+  if (!reader.ReadHeader(&err)) return err + "\n";
+  while (!reader.AtEnd()) {
+    JavaRef content;
+    if (!reader.ReadContent(&content, &err)) return out + err + "\n";
+    out += DumpJavaValue(content);
+  }
+  return out;
+}
 
 }  // namespace tarvenix

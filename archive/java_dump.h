@@ -30,6 +30,10 @@ namespace tarvenix {
 
 std::string DumpJavaValue(const JavaRef& value);
 
+// The dump of every content of a whole object stream, one after another; a
+// stream that cannot be read gives what was read and then the error line.
+std::string DumpObjectStream(const std::string& bytes);
+
 }  // namespace tarvenix
 
 #endif  // ARCHIVE_JAVA_DUMP_H_

@@ -32,15 +32,7 @@ testing::ProcessResult RunHarness(std::vector<std::string> args) {
 
 // What the harness's "dump" prints for one file.
 std::string CppDump(const std::string& name, const std::string& bytes) {
-  std::string out = "== " + name + "\n", err;
-  ObjectStreamReader reader(bytes);
-  if (!reader.ReadHeader(&err)) return out + err + "\n";
-  while (!reader.AtEnd()) {
-    JavaRef content;
-    if (!reader.ReadContent(&content, &err)) return out + err + "\n";
-    out += DumpJavaValue(content);
-  }
-  return out;
+  return "== " + name + "\n" + DumpObjectStream(bytes);
 }
 
 template <typename T>

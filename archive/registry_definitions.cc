@@ -1,4 +1,4 @@
-#include "archive/registry_spec.h"
+#include "archive/registry_definitions.h"
 
 #include <charconv>
 #include <pugixml.hpp>

@@ -1,5 +1,5 @@
-#ifndef ARCHIVE_REGISTRY_SPEC_H_
-#define ARCHIVE_REGISTRY_SPEC_H_
+#ifndef ARCHIVE_REGISTRY_DEFINITIONS_H_
+#define ARCHIVE_REGISTRY_DEFINITIONS_H_
 
 #include <cstdint>
 #include <string>
@@ -57,4 +57,4 @@ bool ParseRegistrySpec(std::string_view bytes, std::string_view name, RegistrySp
 
 }  // namespace tarvenix
 
-#endif  // ARCHIVE_REGISTRY_SPEC_H_
+#endif  // ARCHIVE_REGISTRY_DEFINITIONS_H_

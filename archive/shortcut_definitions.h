@@ -1,5 +1,5 @@
-#ifndef ARCHIVE_SHORTCUT_SPEC_H_
-#define ARCHIVE_SHORTCUT_SPEC_H_
+#ifndef ARCHIVE_SHORTCUT_DEFINITIONS_H_
+#define ARCHIVE_SHORTCUT_DEFINITIONS_H_
 
 #include <optional>
 #include <string>
@@ -69,4 +69,4 @@ std::vector<std::string> ShortcutSpecResourceNames(std::string_view os_name);
 
 }  // namespace tarvenix
 
-#endif  // ARCHIVE_SHORTCUT_SPEC_H_
+#endif  // ARCHIVE_SHORTCUT_DEFINITIONS_H_

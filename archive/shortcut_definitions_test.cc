@@ -1,4 +1,4 @@
-#include "archive/shortcut_spec.h"
+#include "archive/shortcut_definitions.h"
 
 #include <gtest/gtest.h>
 

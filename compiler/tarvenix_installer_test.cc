@@ -18,6 +18,7 @@
 #include "archive/dynamic_variable_record.h"
 #include "archive/gui_prefs_record.h"
 #include "archive/info_record.h"
+#include "archive/java_dump.h"
 #include "archive/pack_info_record.h"
 #include "archive/panel_record.h"
 #include "archive/vars_record.h"
@@ -69,20 +70,17 @@ TEST_F(TarvenixInstallerTest, StartsThroughLauncherRuntimeAndBootstrap) {
   TempDir elsewhere;
   testing::ProcessOptions options;
   options.cwd = elsewhere.path();
-  testing::ProcessResult console = RunProcess({path_, "-console"}, options);
-  EXPECT_EQ(console.exit_code, 0) << console.out << console.err;
-  EXPECT_NE(console.out.find("Checking java in " + DistPath("./jre/bin/java")), std::string::npos)
-      << console.out;
-  EXPECT_NE(console.out.find("-args[1] -jar\n-args[2] Tarvenix-6.18.1-installer\n-args[3] "
-                             "-console\n"),
-            std::string::npos)
-      << console.out;
-
-  // Proof that the engine ran on this archive: it answers a request that
+  // The engine proves it ran on this archive by answering a request that
   // needs its panel list with a file.
   std::string template_file = elsewhere.Path("options.properties");
   testing::ProcessResult r = RunProcess({path_, "-options-template", template_file}, options);
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("Checking java in " + DistPath("./jre/bin/java")), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("-args[1] -jar\n-args[2] Tarvenix-6.18.1-installer\n-args[3] "
+                       "-options-template\n"),
+            std::string::npos)
+      << r.out;
   EXPECT_EQ(::access(template_file.c_str(), F_OK), 0) << r.out << r.err;
 }
 
@@ -117,6 +115,34 @@ TEST_F(TarvenixInstallerTest, SecondBuildIsByteIdentical) {
   testing::ProcessResult r = RunProcess(argv);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(ReadFile(dir.Path("again")) == ReadFile(path_));
+}
+
+// The JDK's own deserialization reads every record of the built file as this
+// codec does, so the values checked above are the values a runtime sees.
+TEST_F(TarvenixInstallerTest, TheJdkReadsEveryRecordAsTheCodecDoes) {
+#ifndef TARVENIX_OBJECT_STREAM_HARNESS
+  GTEST_SKIP() << "the object stream harness is not built";
+#else
+  const char* kRecords[] = {"info",         "vars",          "ConsolePrefs",          "GUIPrefs",
+                            "panelsOrder",  "customData",    "langpacks.info",        "rules",
+                            "dynvariables", "dynconditions", "installerrequirements", "packs.info"};
+  TempDir dir;
+  std::vector<std::string> argv = {testing::JdkPath("bin/java"), "-cp",
+                                   TARVENIX_OBJECT_STREAM_HARNESS, "harness.ObjectStreamHarness",
+                                   "dump"};
+  std::string expected;
+  for (const char* name : kRecords) {
+    const std::string bytes = Entry(std::string("resources/") + name);
+    testing::WriteFile(dir.Path(name), bytes);
+    argv.push_back(dir.Path(name));
+    const std::string dump = DumpObjectStream(bytes);
+    EXPECT_FALSE(dump.empty()) << name;
+    expected += "== " + std::string(name) + "\n" + dump;
+  }
+  testing::ProcessResult r = RunProcess(argv);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, expected);
+#endif
 }
 
 TEST_F(TarvenixInstallerTest, RecordsHoldTheDescribedValues) {

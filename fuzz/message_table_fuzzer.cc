@@ -14,8 +14,8 @@
 #include "archive/message_pattern.h"
 #include "archive/message_table.h"
 #include "archive/panel_messages.h"
-#include "archive/registry_spec.h"
-#include "archive/shortcut_spec.h"
+#include "archive/registry_definitions.h"
+#include "archive/shortcut_definitions.h"
 #include "archive/variable_substitution.h"
 
 namespace {
