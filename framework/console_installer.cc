@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "common/file_util.h"
+#include "framework/answer_file.h"
 #include "framework/installation_end.h"
 
 namespace tarvenix {
@@ -81,6 +82,12 @@ int ConsoleInstaller::RunPages(RunPage run_page) {
     context_.logger->Fine("Console page " + form_name);
     std::unique_ptr<ConsolePanel> page = (*factory)(context_, panel);
     if (!page || !run_page(*page)) return Finish(OutcomeOfRefusal(*context_.exit));
+    // Only pages passed belong in the record: a replay must not skip ahead
+    // of where this run got.
+    if (context_.answers != nullptr) {
+      pugi::xml_node element = context_.answers->AddPanel(panel_class, panel.panel_id.value_or(""));
+      page->CreateInstallationRecord(data, element);
+    }
     if (!sequence_.Refresh(&err)) {
       console_.Println(err);
       return Finish({kExitFailed, "", false});

@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
                                tarvenix::ListenerFactory& listeners,
                                tarvenix::PanelRegistry& pages) {
         tarvenix::RegisterRuntimeListeners(&listeners, &install_checker_state);
-        tarvenix::RegisterTarvenixPages(&pages);
+        tarvenix::RegisterTarvenixPages(&pages, &install_checker_state);
       },
       options);
 }

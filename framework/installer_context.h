@@ -16,6 +16,7 @@
 
 namespace tarvenix {
 
+class AnswerFileWriter;
 class InstanceLock;
 
 // The services of one installer run, as listeners and pages receive them from
@@ -32,7 +33,11 @@ struct InstallerContext {
   UiStyle* ui_style = nullptr;
   RegistryHandler* registry = nullptr;  // may be null: none off Windows
   InstanceLock* lock = nullptr;         // may be null: MULTIINSTANCE, or not taken
-  std::string temp_dir;                 // the system's temporary directory
+  // The record of the pages passed so far, which the console installer fills
+  // after each page and the finish page saves as an answer file. May be null:
+  // nothing is recorded then.
+  AnswerFileWriter* answers = nullptr;
+  std::string temp_dir;  // the system's temporary directory
   // The installer listeners, in "customData" order; the unpacker calls them.
   std::vector<InstallerListener*> listeners;
 };

@@ -189,6 +189,7 @@ int RunInstaller(const HandOver& hand_over, const InstallerRegistrations& regist
   Housekeeper housekeeper;
   ExitRequest exit;
   NoUiStyle ui_style;
+  AnswerFileWriter answer_record;
   InstallerContext context;
   context.data = &data;
   context.logger = &logger;
@@ -198,6 +199,7 @@ int RunInstaller(const HandOver& hand_over, const InstallerRegistrations& regist
   context.exit = &exit;
   context.ui_style = &ui_style;
   context.lock = locked ? &lock : nullptr;
+  context.answers = &answer_record;
   context.temp_dir = temp_dir;
 
   ListenerFactory listener_factory;

@@ -1,0 +1,22 @@
+#include "panels/product_menu_entry.h"
+
+#include <sys/stat.h>
+
+namespace tarvenix {
+
+std::optional<std::string> ProductMenuEntryPath(const SystemProperties& properties) {
+  std::string home = properties.user_home();
+  if (!properties.IsLinux() || home.empty()) return std::nullopt;
+  if (!home.ends_with('/')) home += '/';
+  return home + ".local/share/applications/" + kProductMenuEntryName;
+}
+
+bool RegisterProductMenuEntry(const SystemProperties& properties, UninstallData& uninstall) {
+  std::optional<std::string> path = ProductMenuEntryPath(properties);
+  struct stat st {};
+  if (!path || ::lstat(path->c_str(), &st) != 0) return false;
+  uninstall.AddFile(*path, true);
+  return true;
+}
+
+}  // namespace tarvenix

@@ -1,0 +1,99 @@
+#include "panels/qx_finish_console_panel.h"
+
+#include <unistd.h>
+
+#include "common/file_util.h"
+#include "framework/answer_file.h"
+#include "framework/console.h"
+#include "framework/console_questions.h"
+#include "framework/java_preferences.h"
+#include "panels/analytics_consent.h"
+#include "panels/product_menu_entry.h"
+#include "panels/uninstaller_desktop_entry.h"
+
+namespace tarvenix {
+namespace {
+
+void ErrorLine(const std::string& line) {
+  std::string text = line + "\n";
+  (void)WriteAll(STDERR_FILENO, text.data(), text.size());
+}
+
+}  // namespace
+
+void WriteFinishUninstallEntries(InstallData& data, const std::optional<std::string>& base) {
+  std::string err;
+  if (!WriteUninstallerDesktopEntry(data.properties, base, data.uninstall, &err)) ErrorLine(err);
+  RegisterProductMenuEntry(data.properties, data.uninstall);
+}
+
+void QXFinishConsolePanel::SaveAnswerFile(InstallData& data, const std::string& path,
+                                          Console& console) {
+  std::string err = "no record of the pages passed";
+  bool saved = false;
+  if (context_.answers != nullptr) {
+    // This page is passed once it has saved: a replay of the file must find
+    // its element, since the page has an unattended form.
+    pugi::xml_node element =
+        context_.answers->AddPanel(panel_.class_name.value_or(""), panel_.panel_id.value_or(""));
+    CreateInstallationRecord(data, element);
+    saved = context_.answers->Save(path, &err);
+  }
+  if (!saved) {
+    ErrorLine(err);
+    console.Println("failed to save the installation into file [" + path + "]");
+  }
+}
+
+void QXFinishConsolePanel::OfferAnswerFile(InstallData& data, Console& console) {
+  if (context_.prompt == nullptr) return;
+  const std::string question = data.messages.Get("FinishPanel.auto");
+  const Prompt::Answer answer = context_.prompt->Confirm(
+      Prompt::Type::kQuestion, question, question, Prompt::Options::kYesNo, Prompt::Answer::kNo);
+  if (answer != Prompt::Answer::kYes) return;
+
+  std::string dir =
+      data.variables.Get("INSTALL_PATH").value_or(data.variables.Get("USER_HOME").value_or(""));
+  if (!dir.empty() && !dir.ends_with('/')) dir += '/';
+  const std::string default_path = dir + kDefaultAnswerFileName;
+  std::optional<std::string> path = console.ReadLocation(
+      "Select the installation script (path must be absolute)[" + default_path + "]", default_path,
+      data.properties.user_home());
+  if (!path) return;
+  if (path->starts_with('/')) {
+    SaveAnswerFile(data, *path, console);
+    return;
+  }
+  console.Println("path of the installation script must be absolute");
+  std::optional<int> choice =
+      AskNumberedChoice(console, data.messages.Get("ConsoleInstaller.redisplayQuit"), 1, 2);
+  // The whole page again; its closing work then runs once more here, which
+  // repeats messages but changes nothing.
+  if (choice == 1) Run(data, console);
+}
+
+bool QXFinishConsolePanel::Run(InstallData& data, Console& console) {
+  OfferAnswerFile(data, console);
+
+  if (data.install_success) {
+    console.Println("Installation was successful");
+    console.Println("application installed on " + data.variables.Get("INSTALL_PATH").value_or(""));
+    if (std::optional<bool> enabled =
+            ProductAnalyticsSetting(data.variables.Get(kAnalyticsVariable))) {
+      JavaUserPreferences preferences = JavaUserPreferences::FromProperties(data.properties);
+      std::string err;
+      if (!StoreProductAnalyticsSetting(preferences, data.variables.Get("APP_VER").value_or(""),
+                                        *enabled, &err)) {
+        context_.logger->Warning("Cannot record the analytics setting: " + err);
+      }
+    }
+  } else {
+    console.Println("Install Failed!!!");
+  }
+
+  WriteFinishUninstallEntries(
+      data, state_ != nullptr ? state_->install_path() : std::optional<std::string>());
+  return true;
+}
+
+}  // namespace tarvenix

@@ -1,0 +1,22 @@
+#ifndef PANELS_QX_FINISH_PANEL_AUTOMATION_H_
+#define PANELS_QX_FINISH_PANEL_AUTOMATION_H_
+
+#include <string>
+
+#include "framework/panel_forms.h"
+
+namespace tarvenix {
+
+// The finish page unattended: only the uninstall entries
+// (WriteFinishUninstallEntries) under the installation directory
+// INSTALL_PATH; no message, no preference, no shell start-up file. Its
+// element in the answer file stays empty; a failure does not stop the replay.
+class QXFinishPanelAutomation : public PanelAutomation {
+ public:
+  void CreateInstallationRecord(InstallData& /*data*/, pugi::xml_node& /*panel_root*/) override {}
+  bool RunAutomated(InstallData& data, const pugi::xml_node& panel_root, std::string* err) override;
+};
+
+}  // namespace tarvenix
+
+#endif  // PANELS_QX_FINISH_PANEL_AUTOMATION_H_
