@@ -1,6 +1,7 @@
 // The engine's entry: the hand-over from the Java bootstrap (hand_over.h),
-// then one installation (installer_run.h) with the maker's listeners
-// registered. Its exit status is the installer's.
+// then one installation (installer_run.h) or one uninstallation
+// (uninstaller_run.h) with the maker's listeners registered. Its exit status
+// is the installer's or the uninstaller's.
 //
 // With TARVENIX_ENGINE_REPORT_HAND_OVER set in the environment, the engine
 // instead reports the hand-over it received, one item a line, and exits 0
@@ -21,6 +22,7 @@
 
 #include "framework/hand_over.h"
 #include "framework/installer_run.h"
+#include "framework/uninstaller_run.h"
 #include "panels/page_registrations.h"
 #include "runtime/install_checker_state.h"
 #include "runtime/main_entry.h"
@@ -50,8 +52,16 @@ int main(int argc, char** argv) {
   }
   if (std::getenv("TARVENIX_ENGINE_REPORT_HAND_OVER") != nullptr) return ReportHandOver(hand_over);
   if (hand_over.mode == tarvenix::HandOver::Mode::kUninstall) {
-    std::fprintf(stderr, "tarvenix-engine: the uninstaller is not part of this build yet\n");
-    return 1;
+    tarvenix::UninstallerRunOptions options;
+    options.line_editing =
+        tarvenix::ConsoleLineEditingAllowed(tarvenix::SystemProperties(hand_over.properties));
+    return tarvenix::RunUninstaller(
+        hand_over,
+        [](tarvenix::UninstallerContext& /*context*/,
+           tarvenix::UninstallerListenerFactory& listeners) {
+          tarvenix::RegisterRuntimeUninstallerListeners(&listeners);
+        },
+        options);
   }
 
   // The listeners' shared results live as long as the run.

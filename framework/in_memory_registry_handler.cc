@@ -95,6 +95,21 @@ std::optional<RegistryValue> InMemoryRegistryHandler::GetValue(const std::string
   return it->second.second;
 }
 
+bool InMemoryRegistryHandler::DeleteValue(const std::string& key, const std::string& name,
+                                          std::string* err) {
+  std::lock_guard lock(mutex_);
+  Key* node = Find(key);
+  if (node == nullptr) {
+    *err = "registry key not found: " + key;
+    return false;
+  }
+  if (node->values.erase(Lower(name)) == 0) {
+    *err = "registry value not found: " + key + "\\" + name;
+    return false;
+  }
+  return true;
+}
+
 bool InMemoryRegistryHandler::SetValue(const std::string& key, const std::string& name,
                                        const RegistryValue& value, std::string* /*err*/) {
   std::lock_guard lock(mutex_);

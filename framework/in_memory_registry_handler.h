@@ -22,6 +22,7 @@ class InMemoryRegistryHandler : public RegistryHandler {
   bool SetValue(const std::string& key, const std::string& name, const RegistryValue& value,
                 std::string* err) override;
   bool DeleteKey(const std::string& key, std::string* err) override;
+  bool DeleteValue(const std::string& key, const std::string& name, std::string* err) override;
   void SetUninstallName(const std::string& name) override;
   std::string GetUninstallName() const override;
 

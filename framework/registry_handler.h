@@ -59,6 +59,8 @@ class RegistryHandler {
                         std::string* err) = 0;
   // Deletes `key` with its values; fails when it has subkeys or is missing.
   virtual bool DeleteKey(const std::string& key, std::string* err) = 0;
+  // Deletes one value of `key`; fails when the key or the value is missing.
+  virtual bool DeleteValue(const std::string& key, const std::string& name, std::string* err) = 0;
 
   // The name of the product's entry under the system's uninstall list.
   virtual void SetUninstallName(const std::string& name) = 0;

@@ -11,4 +11,11 @@ void RegisterRuntimeListeners(ListenerFactory* factory, InstallCheckerState* sta
   });
 }
 
+void RegisterRuntimeUninstallerListeners(UninstallerListenerFactory* factory,
+                                         UninstallChecker::Options options) {
+  factory->Register(kUninstallCheckerClassName, [options](UninstallerContext& context) {
+    return std::make_unique<UninstallChecker>(context, options);
+  });
+}
+
 }  // namespace tarvenix

@@ -2,8 +2,10 @@
 #define RUNTIME_RUNTIME_REGISTRATIONS_H_
 
 #include "framework/listener_factory.h"
+#include "framework/uninstaller_listener_factory.h"
 #include "runtime/install_checker.h"
 #include "runtime/install_checker_state.h"
+#include "runtime/uninstall_checker.h"
 
 namespace tarvenix {
 
@@ -12,6 +14,11 @@ namespace tarvenix {
 // `options` must outlive every listener made.
 void RegisterRuntimeListeners(ListenerFactory* factory, InstallCheckerState* state,
                               InstallChecker::Options options = {});
+
+// Registers the maker's uninstallation listeners: the class name of
+// UninstallChecker makes an UninstallChecker with `options`.
+void RegisterRuntimeUninstallerListeners(UninstallerListenerFactory* factory,
+                                         UninstallChecker::Options options = {});
 
 }  // namespace tarvenix
 

@@ -1,0 +1,49 @@
+#ifndef FRAMEWORK_UNINSTALLER_RUN_H_
+#define FRAMEWORK_UNINSTALLER_RUN_H_
+
+#include <functional>
+#include <optional>
+
+#include "framework/console.h"
+#include "framework/hand_over.h"
+#include "framework/process_runner.h"
+#include "framework/registry_handler.h"
+#include "framework/uninstaller_context.h"
+#include "framework/uninstaller_listener_factory.h"
+
+namespace tarvenix {
+
+// What the maker's code adds to the uninstaller, called once the run's
+// services exist and before any listener is made.
+using UninstallerRegistrations =
+    std::function<void(UninstallerContext& context, UninstallerListenerFactory& listeners)>;
+
+struct UninstallerRunOptions {
+  bool line_editing = true;
+  // Seams for tests; null or unset means the real thing.
+  Console* console = nullptr;           // the terminal on stdin/stdout
+  std::optional<bool> interactive;      // whether stdin is a terminal
+  ProcessRunner* runner = nullptr;      // RealProcessRunner
+  RegistryHandler* registry = nullptr;  // handed to listeners on Windows (by "os.name") only
+};
+
+// One uninstallation from the uninstaller archive alone (the installer may be
+// gone), console form:
+//  1. the user's arguments (uninstaller_command_line.h); a bad one: the reason
+//     and the usage on the error stream, status 1;
+//  2. the archive's installation log, listener list and "langpack.xml";
+//  3. without a terminal and without -f: one line on the error stream,
+//     status 1, since nobody could answer the confirmation;
+//  4. the listeners of the list that apply to this system, made through the
+//     registrations, each initialised (one may end the run with its status);
+//  5. unless -f, the question whether to uninstall; No ends with status 0;
+//  6. the deletion (uninstaller_deletion.h) with a progress line, on the
+//     calling thread; a listener may end the run with its status;
+//  7. the paths refused and left behind, the end line; the clean-ups
+//     registered "for the exit" run; status 0.
+int RunUninstaller(const HandOver& hand_over, const UninstallerRegistrations& registrations,
+                   const UninstallerRunOptions& options = {});
+
+}  // namespace tarvenix
+
+#endif  // FRAMEWORK_UNINSTALLER_RUN_H_

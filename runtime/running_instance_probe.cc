@@ -1,0 +1,91 @@
+#include "runtime/running_instance_probe.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "common/file_util.h"
+#include "common/scoped_fd.h"
+
+namespace tarvenix {
+namespace {
+
+bool CopyBeside(const std::string& from, const std::string& to, std::string* err) {
+  ScopedFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in.valid()) {
+    *err = from + ": " + ErrnoText(errno);
+    return false;
+  }
+  // O_EXCL after the unlink: whatever sat at `to` (a link to a file of
+  // someone else's, say) is replaced, never written through.
+  ::unlink(to.c_str());
+  ScopedFd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  if (!out.valid()) {
+    *err = to + ": " + ErrnoText(errno);
+    return false;
+  }
+  std::string buf(1 << 16, '\0');
+  for (;;) {
+    ssize_t n = ::read(in.get(), buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *err = from + ": " + ErrnoText(errno);
+      return false;
+    }
+    if (n == 0) break;
+    if (!WriteAll(out.get(), buf.data(), static_cast<size_t>(n))) {
+      *err = to + ": " + ErrnoText(errno);
+      return false;
+    }
+  }
+  if (::close(out.Release()) != 0) {
+    *err = to + ": " + ErrnoText(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ProbeResult ProbeRunningInstance(const std::string& probe, const SystemProperties& properties,
+                                 ProcessRunner& runner, Logger& logger,
+                                 const std::vector<std::string>& tools) {
+  const std::string copy = probe + "1";
+  std::string err;
+  if (!CopyBeside(probe, copy, &err)) {
+    logger.PassedOver(err);
+    ::unlink(copy.c_str());
+    return ProbeResult::kCopyFailed;
+  }
+  if (properties.IsWindows()) {
+    if (::unlink(probe.c_str()) != 0) {
+      ::unlink(copy.c_str());
+      return ProbeResult::kRunning;
+    }
+    if (::rename(copy.c_str(), probe.c_str()) != 0) {
+      logger.PassedOver(copy + ": " + ErrnoText(errno));
+      return ProbeResult::kRunning;
+    }
+    return ProbeResult::kNotRunning;
+  }
+  ::unlink(copy.c_str());
+  for (const std::string& tool : tools) {
+    struct stat st;
+    if (::stat(tool.c_str(), &st) != 0) continue;
+    ProcessRunner::Options options;
+    options.capture_output = true;
+    ProcessRunner::Result result = runner.Run({tool, probe}, options);
+    if (!result.started) {
+      logger.PassedOver(tool + ": " + result.error);
+      return ProbeResult::kRunning;
+    }
+    logger.Info(tool + " " + probe + " exit " + std::to_string(result.exit_code));
+    return result.exit_code == 0 ? ProbeResult::kRunning : ProbeResult::kNotRunning;
+  }
+  return ProbeResult::kNotRunning;
+}
+
+}  // namespace tarvenix
