@@ -11,4 +11,4 @@ if [ ! -d "$tmp_dir" ]; then
   exit 1
 fi
 cp -R -P -p "$(dirname -- "$src_dir")/jre" "$tmp_dir/jre" || exit
-"$tmp_dir/jre/bin/java" -jar "$src_dir/uninstaller.jar"
+"$tmp_dir/jre/bin/java" -jar "$src_dir/uninstaller.jar" "$@"
