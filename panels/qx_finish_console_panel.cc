@@ -74,10 +74,20 @@ void QXFinishConsolePanel::OfferAnswerFile(InstallData& data, Console& console) 
 
 bool QXFinishConsolePanel::Run(InstallData& data, Console& console) {
   OfferAnswerFile(data, console);
+  CloseInstallation(data, [&console](const std::string& line) { console.Println(line); });
+  return true;
+}
 
+bool QXFinishConsolePanel::RunWithProperties(
+    InstallData& data, const std::map<std::string, std::string>& /*properties*/) {
+  CloseInstallation(data, StdoutPrinter());
+  return true;
+}
+
+void QXFinishConsolePanel::CloseInstallation(InstallData& data, const LinePrinter& println) {
   if (data.install_success) {
-    console.Println("Installation was successful");
-    console.Println("application installed on " + data.variables.Get("INSTALL_PATH").value_or(""));
+    println("Installation was successful");
+    println("application installed on " + data.variables.Get("INSTALL_PATH").value_or(""));
     if (std::optional<bool> enabled =
             ProductAnalyticsSetting(data.variables.Get(kAnalyticsVariable))) {
       JavaUserPreferences preferences = JavaUserPreferences::FromProperties(data.properties);
@@ -88,12 +98,10 @@ bool QXFinishConsolePanel::Run(InstallData& data, Console& console) {
       }
     }
   } else {
-    console.Println("Install Failed!!!");
+    println("Install Failed!!!");
   }
-
   WriteFinishUninstallEntries(
       data, state_ != nullptr ? state_->install_path() : std::optional<std::string>());
-  return true;
 }
 
 }  // namespace tarvenix

@@ -207,7 +207,7 @@ TEST(QXFinishConsolePanelTest, WithoutTheMainExecutableOrTheUninstallerDirectory
   EXPECT_THAT(missing.data().uninstall.Files(), Not(Contains(missing.Install("Tarvenix"))));
 }
 
-TEST(QXFinishConsolePanelTest, NoQuestionWithoutAPromptAndNothingFromAPropertiesFile) {
+TEST(QXFinishConsolePanelTest, WithoutAPromptOrFromAPropertiesFileThereIsNoQuestion) {
   FinishFixture f;
   ScriptedConsole console({"y"});
   QXFinishConsolePanel page(f.context, testing::Panel("finish.panel", "QXFinishPanel"), &f.state);
@@ -216,12 +216,16 @@ TEST(QXFinishConsolePanelTest, NoQuestionWithoutAPromptAndNothingFromAProperties
                                                  "application installed on " + f.dir.Path("inst")));
 
   FinishFixture properties;
-  properties.data().variables.Set(kAnalyticsVariable, "ENABLED");
+  properties.data().variables.Set(kAnalyticsVariable, "DISABLED");
   QXFinishConsolePanel quiet(properties.context, testing::Panel("finish.panel", "QXFinishPanel"),
                              &properties.state);
+  ::testing::internal::CaptureStdout();
   EXPECT_TRUE(quiet.RunWithProperties(properties.data(), {}));
-  EXPECT_FALSE(std::filesystem::exists(properties.Install("Uninstaller/startuninstall.desktop")));
-  EXPECT_FALSE(std::filesystem::exists(properties.dir.Path("home/.java")));
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "Installation was successful\napplication installed on " + properties.dir.Path("inst") +
+                "\n");
+  EXPECT_TRUE(std::filesystem::exists(properties.Install("Uninstaller/startuninstall.desktop")));
+  EXPECT_EQ(properties.Preference("isEnableTARVENIX6.18.1"), "DISABLED");
 }
 
 TEST(QXFinishPanelAutomationTest, WritesOnlyTheUninstallerEntryUnderTheInstallationDirectory) {
