@@ -144,6 +144,17 @@ bool CheckCount(int32_t count, const std::string& what, std::string* err) {
   return true;
 }
 
+bool ReadElements(AnnotationCursor* cursor, int32_t count, std::vector<JavaRef>* elements,
+                  std::string* err) {
+  elements->clear();
+  for (int32_t i = 0; i < count; ++i) {
+    JavaRef element;
+    if (!cursor->ReadObject(&element, err)) return false;
+    elements->push_back(std::move(element));
+  }
+  return true;
+}
+
 bool ReadPairs(AnnotationCursor* cursor, int32_t count, JavaEntries* entries, std::string* err) {
   entries->clear();
   for (int32_t i = 0; i < count; ++i) {
@@ -154,16 +165,20 @@ bool ReadPairs(AnnotationCursor* cursor, int32_t count, JavaEntries* entries, st
   return true;
 }
 
+void AddPairs(JavaObjectBuilder* builder, std::string_view class_name, JavaEntries entries) {
+  for (auto& [key, value] : entries) {
+    builder->AddContent(class_name, std::move(key));
+    builder->AddContent(class_name, std::move(value));
+  }
+}
+
 JavaRef BuildHashMapLike(const JavaClassDescPtr& desc, JavaEntries entries) {
   JavaObjectBuilder builder(desc);
   builder.SetFloat("loadFactor", kLoadFactor)
       .SetInt("threshold", HashMapThreshold(entries.size()))
       .AddBlock(kHashMapClassName, BigEndian32(HashMapBucketCount(entries.size())) +
                                        BigEndian32(static_cast<uint32_t>(entries.size())));
-  for (auto& [key, value] : entries) {
-    builder.AddContent(kHashMapClassName, std::move(key));
-    builder.AddContent(kHashMapClassName, std::move(value));
-  }
+  AddPairs(&builder, kHashMapClassName, std::move(entries));
   return builder.Build();
 }
 
@@ -174,10 +189,7 @@ JavaRef BuildHashtableLike(const JavaClassDescPtr& desc, int32_t buckets, JavaEn
       .SetInt("threshold", static_cast<int32_t>(static_cast<float>(buckets) * kLoadFactor))
       .AddBlock(kHashtableClassName,
                 BigEndian32(buckets) + BigEndian32(static_cast<uint32_t>(entries.size())));
-  for (auto& [key, value] : entries) {
-    builder.AddContent(kHashtableClassName, std::move(key));
-    builder.AddContent(kHashtableClassName, std::move(value));
-  }
+  AddPairs(&builder, kHashtableClassName, std::move(entries));
   return builder.Build();
 }
 
@@ -297,10 +309,7 @@ JavaRef MakeLinkedHashMap(JavaEntries entries) {
 JavaRef MakeTreeMap(JavaEntries entries) {
   JavaObjectBuilder builder(TreeMapClassDesc());
   builder.AddBlock(kTreeMapClassName, BigEndian32(static_cast<uint32_t>(entries.size())));
-  for (auto& [key, value] : entries) {
-    builder.AddContent(kTreeMapClassName, std::move(key));
-    builder.AddContent(kTreeMapClassName, std::move(value));
-  }
+  AddPairs(&builder, kTreeMapClassName, std::move(entries));
   return builder.Build();
 }
 
@@ -345,13 +354,7 @@ bool DecodeArrayList(const JavaRef& ref, std::vector<JavaRef>* elements, std::st
   AnnotationCursor cursor(object->class_data.back().annotation, what);
   int32_t capacity;  // read and ignored, as a JDK does
   if (!cursor.ReadInt(&capacity, err)) return false;
-  elements->clear();
-  for (int32_t i = 0; i < count; ++i) {
-    JavaRef element;
-    if (!cursor.ReadObject(&element, err)) return false;
-    elements->push_back(std::move(element));
-  }
-  return true;
+  return ReadElements(&cursor, count, elements, err);
 }
 
 bool DecodeHashSet(const JavaRef& ref, std::vector<JavaRef>* elements, std::string* err) {
@@ -370,13 +373,7 @@ bool DecodeHashSet(const JavaRef& ref, std::vector<JavaRef>* elements, std::stri
     return false;
   }
   if (!CheckLoadFactor(load_factor, what, err) || !CheckCount(count, what, err)) return false;
-  elements->clear();
-  for (int32_t i = 0; i < count; ++i) {
-    JavaRef element;
-    if (!cursor.ReadObject(&element, err)) return false;
-    elements->push_back(std::move(element));
-  }
-  return true;
+  return ReadElements(&cursor, count, elements, err);
 }
 
 bool DecodeMap(const JavaRef& ref, JavaEntries* entries, std::string* err) {

@@ -61,29 +61,12 @@ const JavaClassDescPtr& CustomDataClassDesc() {
 
 bool EncodeCustomData(const std::vector<CustomDataRecord>& entries, std::string* out,
                       std::string* err) {
-  std::vector<JavaRef> elements;
-  elements.reserve(entries.size());
-  for (const CustomDataRecord& entry : entries) elements.push_back(CustomDataToJava(entry));
-  return EncodeRecordStream(MakeArrayList(std::move(elements)), kCustomDataResourceName, out, err);
+  return EncodeRecordListStream(entries, CustomDataToJava, kCustomDataResourceName, out, err);
 }
 
 bool DecodeCustomData(std::string_view data, std::vector<CustomDataRecord>* out, std::string* err) {
-  const std::string what(kCustomDataResourceName);
-  JavaRef content;
-  if (!DecodeRecordStream(data, what, &content, err)) return false;
-  std::vector<JavaRef> elements;
-  if (!DecodeArrayList(content, &elements, err)) return FailWithContext(what, err);
-  RecordDecodeContext context(data.size());
-  out->clear();
-  for (size_t i = 0; i < elements.size(); ++i) {
-    CustomDataRecord entry;
-    if (!context.Charge(kRecordElementCost, err) ||
-        !CustomDataFromJava(elements[i], &context, &entry, err)) {
-      return FailWithContext(what + " entry " + std::to_string(i + 1), err);
-    }
-    out->push_back(std::move(entry));
-  }
-  return true;
+  return DecodeRecordListStream(data, kCustomDataResourceName, "entry", CustomDataFromJava, out,
+                                err);
 }
 
 }  // namespace tarvenix

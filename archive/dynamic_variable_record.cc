@@ -73,31 +73,14 @@ const JavaClassDescPtr& PlainValueClassDesc() {
 
 bool EncodeDynamicVariables(const std::vector<DynamicVariableRecord>& variables, std::string* out,
                             std::string* err) {
-  std::vector<JavaRef> elements;
-  elements.reserve(variables.size());
-  for (const DynamicVariableRecord& v : variables) elements.push_back(DynamicVariableToJava(v));
-  return EncodeRecordStream(MakeArrayList(std::move(elements)), kDynamicVariablesResourceName, out,
-                            err);
+  return EncodeRecordListStream(variables, DynamicVariableToJava, kDynamicVariablesResourceName,
+                                out, err);
 }
 
 bool DecodeDynamicVariables(std::string_view data, std::vector<DynamicVariableRecord>* out,
                             std::string* err) {
-  const std::string what(kDynamicVariablesResourceName);
-  JavaRef content;
-  if (!DecodeRecordStream(data, what, &content, err)) return false;
-  std::vector<JavaRef> elements;
-  if (!DecodeArrayList(content, &elements, err)) return FailWithContext(what, err);
-  RecordDecodeContext context(data.size());
-  out->clear();
-  for (size_t i = 0; i < elements.size(); ++i) {
-    DynamicVariableRecord variable;
-    if (!context.Charge(kRecordElementCost, err) ||
-        !DynamicVariableFromJava(elements[i], &context, &variable, err)) {
-      return FailWithContext(what + " variable " + std::to_string(i + 1), err);
-    }
-    out->push_back(std::move(variable));
-  }
-  return true;
+  return DecodeRecordListStream(data, kDynamicVariablesResourceName, "variable",
+                                DynamicVariableFromJava, out, err);
 }
 
 }  // namespace tarvenix

@@ -2,6 +2,8 @@
 
 #include <pugixml.hpp>
 
+#include "archive/xml_resource.h"
+
 namespace tarvenix {
 
 namespace {
@@ -35,22 +37,9 @@ bool IconTable::LoadOver(std::string_view bytes, std::string_view name,
                          const ImageExists& image_exists, std::vector<std::string>* warnings,
                          std::string* err) {
   pugi::xml_document doc;
-  const pugi::xml_parse_result parsed =
-      doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
-  if (!parsed) {
-    if (err) {
-      *err = std::string(name) + ": malformed XML: " + parsed.description() + " at offset " +
-             std::to_string(parsed.offset);
-    }
-    return false;
-  }
-  const pugi::xml_node root = doc.document_element();
-  if (std::string_view(root.name()) != "icons") {
-    if (err) {
-      *err = std::string(name) + ": root element is <" + root.name() + ">, expected <icons>";
-    }
-    return false;
-  }
+  if (!LoadXmlResource(bytes, name, pugi::encoding_auto, "malformed XML", &doc, err)) return false;
+  const pugi::xml_node root = ExpectXmlRoot(doc, name, "icons", err);
+  if (!root) return false;
   auto warn = [&](std::string line) {
     if (warnings) warnings->push_back(std::string(name) + ": " + std::move(line));
   };

@@ -152,19 +152,20 @@ bool StringFromJava(const JavaRef& ref, RecordDecodeContext* context, std::strin
 }
 
 JavaRef StringListToJava(const std::vector<std::string>& strings) {
-  std::vector<JavaRef> elements;
-  elements.reserve(strings.size());
-  for (const std::string& s : strings) elements.push_back(MakeJavaString(s));
-  return MakeArrayList(std::move(elements));
+  return ListToJava(strings, [](const std::string& s) { return MakeJavaString(s); });
+}
+
+bool ListElementsFromJava(const JavaRef& ref, RecordDecodeContext* context, std::string_view what,
+                          std::vector<JavaRef>* out, std::string* err) {
+  if (!DecodeArrayList(ref, out, err)) return FailWithContext(what, err);
+  if (!context->Charge(out->size() * kRecordElementCost, err)) return FailWithContext(what, err);
+  return true;
 }
 
 bool StringListFromJava(const JavaRef& ref, RecordDecodeContext* context, std::string_view what,
                         std::vector<std::string>* out, std::string* err) {
   std::vector<JavaRef> elements;
-  if (!DecodeArrayList(ref, &elements, err)) return FailWithContext(what, err);
-  if (!context->Charge(elements.size() * kRecordElementCost, err)) {
-    return FailWithContext(what, err);
-  }
+  if (!ListElementsFromJava(ref, context, what, &elements, err)) return false;
   out->clear();
   out->reserve(elements.size());
   for (size_t i = 0; i < elements.size(); ++i) {
@@ -213,19 +214,13 @@ bool CheckUniqueKeys(const std::vector<std::pair<std::string, std::string>>& ent
 JavaRef OpaqueToJava(const JavaOpaque& value) { return CloneJavaValue(value.ref); }
 
 JavaRef OpaqueListToJava(const std::vector<JavaOpaque>& elements) {
-  std::vector<JavaRef> refs;
-  refs.reserve(elements.size());
-  for (const JavaOpaque& element : elements) refs.push_back(OpaqueToJava(element));
-  return MakeArrayList(std::move(refs));
+  return ListToJava(elements, OpaqueToJava);
 }
 
 bool OpaqueListFromJava(const JavaRef& ref, RecordDecodeContext* context, std::string_view what,
                         std::vector<JavaOpaque>* out, std::string* err) {
   std::vector<JavaRef> elements;
-  if (!DecodeArrayList(ref, &elements, err)) return FailWithContext(what, err);
-  if (!context->Charge(elements.size() * kRecordElementCost, err)) {
-    return FailWithContext(what, err);
-  }
+  if (!ListElementsFromJava(ref, context, what, &elements, err)) return false;
   out->clear();
   for (JavaRef& element : elements) out->push_back(JavaOpaque{std::move(element)});
   return true;
@@ -240,6 +235,14 @@ bool EncodeRecordStream(const JavaRef& content, std::string_view what, std::stri
 bool DecodeRecordStream(std::string_view data, std::string_view what, JavaRef* content,
                         std::string* err) {
   if (!DecodeObjectStream(data, content, err)) return FailWithContext(what, err);
+  return true;
+}
+
+bool DecodeRecordListElements(std::string_view data, std::string_view what,
+                              std::vector<JavaRef>* elements, std::string* err) {
+  JavaRef content;
+  if (!DecodeRecordStream(data, what, &content, err)) return false;
+  if (!DecodeArrayList(content, elements, err)) return FailWithContext(what, err);
   return true;
 }
 

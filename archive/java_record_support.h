@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "archive/collections.h"
 #include "archive/java_object.h"
 
 namespace tarvenix {
@@ -79,6 +80,20 @@ class JavaFieldReader {
 bool StringFromJava(const JavaRef& ref, RecordDecodeContext* context, std::string_view what,
                     std::string* out, std::string* err);
 
+// The elements of the ArrayList `ref`, each charged kRecordElementCost;
+// messages are prefixed with `what`.
+bool ListElementsFromJava(const JavaRef& ref, RecordDecodeContext* context, std::string_view what,
+                          std::vector<JavaRef>* out, std::string* err);
+
+// An ArrayList of the values `to_java` makes of `items`, in order.
+template <typename Item, typename ToJava>
+JavaRef ListToJava(const std::vector<Item>& items, ToJava to_java) {
+  std::vector<JavaRef> elements;
+  elements.reserve(items.size());
+  for (const Item& item : items) elements.push_back(to_java(item));
+  return MakeArrayList(std::move(elements));
+}
+
 // An ArrayList of strings (the element nodes are new).
 JavaRef StringListToJava(const std::vector<std::string>& strings);
 bool StringListFromJava(const JavaRef& ref, RecordDecodeContext* context, std::string_view what,
@@ -109,6 +124,47 @@ bool DecodeRecordStream(std::string_view data, std::string_view what, JavaRef* c
 
 // Prefixes *err with "<what>: " and returns false.
 bool FailWithContext(std::string_view what, std::string* err);
+
+// The elements of the one ArrayList a record stream holds; messages are
+// prefixed with `what`.
+bool DecodeRecordListElements(std::string_view data, std::string_view what,
+                              std::vector<JavaRef>* elements, std::string* err);
+
+// Writes `records` as a stream holding one ArrayList, an element each made by
+// `to_java`.
+template <typename Record, typename ToJava>
+bool EncodeRecordListStream(const std::vector<Record>& records, ToJava to_java,
+                            std::string_view what, std::string* out, std::string* err) {
+  return EncodeRecordStream(ListToJava(records, to_java), what, out, err);
+}
+
+// Reads a stream holding one ArrayList, each element through `from_java`
+// (ref, context, record, err), the whole charged to a budget of the stream's
+// size. A failing element's message is prefixed with "<what> <noun> <n>"
+// (n from 1), or with "<what>" alone when `element_noun` is empty. On failure
+// *out holds the elements read before it.
+template <typename Record, typename FromJava>
+bool DecodeRecordListStream(std::string_view data, std::string_view what,
+                            std::string_view element_noun, FromJava from_java,
+                            std::vector<Record>* out, std::string* err) {
+  std::vector<JavaRef> elements;
+  if (!DecodeRecordListElements(data, what, &elements, err)) return false;
+  RecordDecodeContext context(data.size());
+  out->clear();
+  for (size_t i = 0; i < elements.size(); ++i) {
+    Record record;
+    if (!context.Charge(kRecordElementCost, err) ||
+        !from_java(elements[i], &context, &record, err)) {
+      std::string where(what);
+      if (!element_noun.empty()) {
+        where += " " + std::string(element_noun) + " " + std::to_string(i + 1);
+      }
+      return FailWithContext(where, err);
+    }
+    out->push_back(std::move(record));
+  }
+  return true;
+}
 
 }  // namespace tarvenix
 

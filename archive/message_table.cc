@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include "archive/message_pattern.h"
+#include "archive/xml_resource.h"
 
 namespace tarvenix {
 
@@ -75,13 +76,8 @@ std::string MessageTable::Get(std::string_view id, const std::vector<std::string
 bool ParseMessageTable(std::string_view bytes, std::string_view name, MessageTable* out,
                        std::string* err) {
   pugi::xml_document doc;
-  const pugi::xml_parse_result parsed =
-      doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
-  if (!parsed) {
-    if (err) {
-      *err = std::string(name) + ": Failed to read langpack stream: " + parsed.description() +
-             " at offset " + std::to_string(parsed.offset);
-    }
+  if (!LoadXmlResource(bytes, name, pugi::encoding_auto, "Failed to read langpack stream", &doc,
+                       err)) {
     return false;
   }
   const pugi::xml_node root = doc.document_element();

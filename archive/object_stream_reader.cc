@@ -137,8 +137,9 @@ bool ObjectStreamReader::ReadUtf(std::string* out, std::string* err) {
   return true;
 }
 
-bool ObjectStreamReader::ResolveHandle(size_t at, uint32_t wire, const Handle** out,
-                                       std::string* err) {
+bool ObjectStreamReader::ReadHandle(size_t at, const Handle** out, std::string* err) {
+  if (!Need(4, err)) return false;
+  const uint32_t wire = U32();
   if (wire < kObjectStreamBaseHandle || wire - kObjectStreamBaseHandle >= handles_.size()) {
     return Fail(at, "reference to handle " + Hex(wire, 8) + ", which was never assigned", err);
   }
@@ -146,21 +147,27 @@ bool ObjectStreamReader::ResolveHandle(size_t at, uint32_t wire, const Handle** 
   return true;
 }
 
-bool ObjectStreamReader::ReadContentAt(int depth, JavaRef* out, std::string* err) {
+bool ObjectStreamReader::ReadNestedTag(int depth, size_t* at, uint8_t* tag, std::string* err) {
   if (depth > kObjectStreamMaxDepth) {
     return Fail(pos_, "contents nested deeper than " + std::to_string(kObjectStreamMaxDepth), err);
   }
-  size_t at = pos_;
+  *at = pos_;
   if (!Need(1, err)) return false;
-  uint8_t tag = U8();
+  *tag = U8();
+  return true;
+}
+
+bool ObjectStreamReader::ReadContentAt(int depth, JavaRef* out, std::string* err) {
+  size_t at;
+  uint8_t tag;
+  if (!ReadNestedTag(depth, &at, &tag, err)) return false;
   switch (tag) {
     case kTcNull:
       out->reset();
       return true;
     case kTcReference: {
-      if (!Need(4, err)) return false;
       const Handle* handle;
-      if (!ResolveHandle(at, U32(), &handle, err)) return false;
+      if (!ReadHandle(at, &handle, err)) return false;
       if (handle->kind == Handle::Kind::kClassDesc) {
         return Fail(at, "reference to a class descriptor where a value is expected", err);
       }
@@ -207,19 +214,15 @@ bool ObjectStreamReader::ReadNewString(JavaRef* out, std::string* err) {
 
 bool ObjectStreamReader::ReadClassDesc(int depth, bool allow_null, JavaClassDescPtr* out,
                                        std::string* err) {
-  if (depth > kObjectStreamMaxDepth) {
-    return Fail(pos_, "contents nested deeper than " + std::to_string(kObjectStreamMaxDepth), err);
-  }
-  size_t at = pos_;
-  if (!Need(1, err)) return false;
-  uint8_t tag = U8();
+  size_t at;
+  uint8_t tag;
+  if (!ReadNestedTag(depth, &at, &tag, err)) return false;
   switch (tag) {
     case kTcClassDesc:
       return ReadNewClassDesc(depth, out, err);
     case kTcReference: {
-      if (!Need(4, err)) return false;
       const Handle* handle;
-      if (!ResolveHandle(at, U32(), &handle, err)) return false;
+      if (!ReadHandle(at, &handle, err)) return false;
       if (handle->kind != Handle::Kind::kClassDesc) {
         return Fail(at,
                     std::string("reference to ") + KindName(static_cast<int>(handle->kind)) +
@@ -337,9 +340,8 @@ bool ObjectStreamReader::ReadTypeName(std::string* out, std::string* err) {
   }
   if (tag == kTcReference) {
     ++pos_;
-    if (!Need(4, err)) return false;
     const Handle* handle;
-    if (!ResolveHandle(at, U32(), &handle, err)) return false;
+    if (!ReadHandle(at, &handle, err)) return false;
     if (handle->kind != Handle::Kind::kString) {
       return Fail(at,
                   std::string("reference to ") + KindName(static_cast<int>(handle->kind)) +

@@ -55,6 +55,9 @@ class ObjectStreamReader {
   bool ReadUtf(std::string* out, std::string* err);
   bool ChargeCells(size_t n, std::string* err);
 
+  // Fails past kObjectStreamMaxDepth; otherwise reads one tag byte, its
+  // offset into *at.
+  bool ReadNestedTag(int depth, size_t* at, uint8_t* tag, std::string* err);
   bool ReadContentAt(int depth, JavaRef* out, std::string* err);
   bool ReadNewString(JavaRef* out, std::string* err);
   bool ReadClassDesc(int depth, bool allow_null, JavaClassDescPtr* out, std::string* err);
@@ -65,7 +68,9 @@ class ObjectStreamReader {
   bool ReadClassData(int depth, const JavaClassDesc& desc, JavaClassData* data, std::string* err);
   bool ReadFieldValue(int depth, const JavaField& field, JavaValue* out, std::string* err);
   bool ReadAnnotation(int depth, std::vector<JavaAnnotationItem>* items, std::string* err);
-  bool ResolveHandle(size_t at, uint32_t wire, const Handle** out, std::string* err);
+  // Reads a handle's four bytes and resolves it; `at` is where the
+  // reference began, for messages.
+  bool ReadHandle(size_t at, const Handle** out, std::string* err);
 
   std::string_view data_;
   size_t pos_ = 0;

@@ -37,19 +37,13 @@ bool OsModelFromJava(const JavaRef& ref, RecordDecodeContext* context, OsModelRe
 }
 
 JavaRef OsModelListToJava(const std::vector<OsModelRecord>& models) {
-  std::vector<JavaRef> elements;
-  elements.reserve(models.size());
-  for (const OsModelRecord& model : models) elements.push_back(OsModelToJava(model));
-  return MakeArrayList(std::move(elements));
+  return ListToJava(models, OsModelToJava);
 }
 
 bool OsModelListFromJava(const JavaRef& ref, RecordDecodeContext* context, std::string_view what,
                          std::vector<OsModelRecord>* out, std::string* err) {
   std::vector<JavaRef> elements;
-  if (!DecodeArrayList(ref, &elements, err)) return FailWithContext(what, err);
-  if (!context->Charge(elements.size() * kRecordElementCost, err)) {
-    return FailWithContext(what, err);
-  }
+  if (!ListElementsFromJava(ref, context, what, &elements, err)) return false;
   out->clear();
   out->reserve(elements.size());
   for (const JavaRef& element : elements) {

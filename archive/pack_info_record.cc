@@ -18,11 +18,6 @@ const JavaClassDescPtr& PackInfoClassDesc() {
 }
 
 JavaRef PackInfoToJava(const PackInfoRecord& info) {
-  std::vector<JavaRef> executables;
-  executables.reserve(info.executables.size());
-  for (const ExecutableFileRecord& e : info.executables) {
-    executables.push_back(ExecutableFileToJava(e));
-  }
   JavaEntries files;
   files.reserve(info.files.size());
   for (const PackFileRecord& file : info.files) {
@@ -33,7 +28,7 @@ JavaRef PackInfoToJava(const PackInfoRecord& info) {
     files.emplace_back(std::move(key), std::move(packed_file));
   }
   return JavaObjectBuilder(PackInfoClassDesc())
-      .SetRef("executables", MakeArrayList(std::move(executables)))
+      .SetRef("executables", ListToJava(info.executables, ExecutableFileToJava))
       .SetRef("files", MakeLinkedHashMap(std::move(files)))
       .SetRef("pack", PackToJava(info.pack))
       .SetRef("parsables", OpaqueToJava(info.parsables))
@@ -57,9 +52,8 @@ bool PackInfoFromJava(const JavaRef& ref, RecordDecodeContext* context, PackInfo
   const std::string pack_name = info.pack.name.value_or("(unnamed)");
 
   std::vector<JavaRef> elements;
-  if (!DecodeArrayList(executables, &elements, err) ||
-      !context->Charge(elements.size() * kRecordElementCost, err)) {
-    return FailWithContext(f.Where("executables"), err);
+  if (!ListElementsFromJava(executables, context, f.Where("executables"), &elements, err)) {
+    return false;
   }
   for (size_t i = 0; i < elements.size(); ++i) {
     ExecutableFileRecord executable;
@@ -100,31 +94,12 @@ bool PackInfoFromJava(const JavaRef& ref, RecordDecodeContext* context, PackInfo
 
 bool EncodePackCatalogue(const std::vector<PackInfoRecord>& packs, std::string* out,
                          std::string* err) {
-  std::vector<JavaRef> elements;
-  elements.reserve(packs.size());
-  for (const PackInfoRecord& info : packs) elements.push_back(PackInfoToJava(info));
-  return EncodeRecordStream(MakeArrayList(std::move(elements)), kPackCatalogueResourceName, out,
-                            err);
+  return EncodeRecordListStream(packs, PackInfoToJava, kPackCatalogueResourceName, out, err);
 }
 
 bool DecodePackCatalogue(std::string_view data, std::vector<PackInfoRecord>* out,
                          std::string* err) {
-  const std::string what(kPackCatalogueResourceName);
-  JavaRef content;
-  if (!DecodeRecordStream(data, what, &content, err)) return false;
-  std::vector<JavaRef> elements;
-  if (!DecodeArrayList(content, &elements, err)) return FailWithContext(what, err);
-  RecordDecodeContext context(data.size());
-  out->clear();
-  for (size_t i = 0; i < elements.size(); ++i) {
-    PackInfoRecord info;
-    if (!context.Charge(kRecordElementCost, err) ||
-        !PackInfoFromJava(elements[i], &context, &info, err)) {
-      return FailWithContext(what, err);
-    }
-    out->push_back(std::move(info));
-  }
-  return true;
+  return DecodeRecordListStream(data, kPackCatalogueResourceName, "", PackInfoFromJava, out, err);
 }
 
 }  // namespace tarvenix

@@ -116,31 +116,11 @@ bool PanelFromJava(const JavaRef& ref, RecordDecodeContext* context, PanelRecord
 }
 
 bool EncodePanels(const std::vector<PanelRecord>& panels, std::string* out, std::string* err) {
-  std::vector<JavaRef> elements;
-  elements.reserve(panels.size());
-  for (const PanelRecord& panel : panels) elements.push_back(PanelToJava(panel));
-  return EncodeRecordStream(MakeArrayList(std::move(elements)), kPanelsOrderResourceName, out, err);
+  return EncodeRecordListStream(panels, PanelToJava, kPanelsOrderResourceName, out, err);
 }
 
 bool DecodePanels(std::string_view data, std::vector<PanelRecord>* out, std::string* err) {
-  JavaRef content;
-  if (!DecodeRecordStream(data, kPanelsOrderResourceName, &content, err)) return false;
-  std::vector<JavaRef> elements;
-  if (!DecodeArrayList(content, &elements, err)) {
-    return FailWithContext(kPanelsOrderResourceName, err);
-  }
-  RecordDecodeContext context(data.size());
-  out->clear();
-  for (size_t i = 0; i < elements.size(); ++i) {
-    PanelRecord panel;
-    if (!context.Charge(kRecordElementCost, err) ||
-        !PanelFromJava(elements[i], &context, &panel, err)) {
-      return FailWithContext(
-          std::string(kPanelsOrderResourceName) + " panel " + std::to_string(i + 1), err);
-    }
-    out->push_back(std::move(panel));
-  }
-  return true;
+  return DecodeRecordListStream(data, kPanelsOrderResourceName, "panel", PanelFromJava, out, err);
 }
 
 }  // namespace tarvenix

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <pugixml.hpp>
 
+#include "archive/xml_resource.h"
+
 namespace tarvenix {
 
 namespace {
@@ -73,22 +75,9 @@ bool ParseValue(const pugi::xml_node& node, RegistryValue* value, std::string* p
 bool ParseRegistrySpec(std::string_view bytes, std::string_view name, RegistrySpec* out,
                        std::string* err) {
   pugi::xml_document doc;
-  const pugi::xml_parse_result parsed =
-      doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
-  if (!parsed) {
-    if (err) {
-      *err = std::string(name) + ": malformed XML: " + parsed.description() + " at offset " +
-             std::to_string(parsed.offset);
-    }
-    return false;
-  }
-  const pugi::xml_node root = doc.document_element();
-  if (std::string_view(root.name()) != "registry") {
-    if (err) {
-      *err = std::string(name) + ": root element is <" + root.name() + ">, expected <registry>";
-    }
-    return false;
-  }
+  if (!LoadXmlResource(bytes, name, pugi::encoding_auto, "malformed XML", &doc, err)) return false;
+  const pugi::xml_node root = ExpectXmlRoot(doc, name, "registry", err);
+  if (!root) return false;
   RegistrySpec spec;
   for (pugi::xml_node pack_node : root.children("pack")) {
     RegistryPack pack;

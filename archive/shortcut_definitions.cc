@@ -3,6 +3,8 @@
 #include <charconv>
 #include <pugixml.hpp>
 
+#include "archive/xml_resource.h"
+
 namespace tarvenix {
 
 namespace {
@@ -85,22 +87,9 @@ bool ParseShortcutSpec(std::string_view bytes, std::string_view name,
                        const VariableLookup& variables, ShortcutSpec* out, std::string* err) {
   const std::string text = SubstituteVariablesForXml(bytes, variables);
   pugi::xml_document doc;
-  const pugi::xml_parse_result parsed =
-      doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
-  if (!parsed) {
-    if (err) {
-      *err = std::string(name) + ": malformed XML: " + parsed.description() + " at offset " +
-             std::to_string(parsed.offset);
-    }
-    return false;
-  }
-  const pugi::xml_node root = doc.document_element();
-  if (std::string_view(root.name()) != "shortcuts") {
-    if (err) {
-      *err = std::string(name) + ": root element is <" + root.name() + ">, expected <shortcuts>";
-    }
-    return false;
-  }
+  if (!LoadXmlResource(text, name, pugi::encoding_utf8, "malformed XML", &doc, err)) return false;
+  const pugi::xml_node root = ExpectXmlRoot(doc, name, "shortcuts", err);
+  if (!root) return false;
   ShortcutSpec spec;
   for (pugi::xml_node node : root.children()) {
     const std::string_view element = node.name();
