@@ -198,6 +198,7 @@ TEST_F(UninstallChainTest, AsksForConfirmationAndNeedsATerminalOrForce) {
   EXPECT_EQ(status, 0);
   EXPECT_THAT(out, HasSubstr("Uninstallation finished."));
   EXPECT_FALSE(PathExists(dir));
+  EXPECT_FALSE(PathExists(home + "/Brevalon"));
 }
 
 // The demo product with --wait holds plugins/filemanager.jar open.
@@ -209,6 +210,8 @@ class RunningProduct {
     pid_ = ::fork();
     if (pid_ == 0) {
       ::dup2(fds[1], STDOUT_FILENO);
+      int null_fd = ::open("/dev/null", O_WRONLY);
+      if (null_fd >= 0) ::dup2(null_fd, STDERR_FILENO);  // the runtime's option notice
       ::setenv("JAVA_TOOL_OPTIONS", ("-Duser.home=" + home).c_str(), 1);
       std::string java = dir + "/jre/bin/java", product = dir + "/Tarvenix";
       ::execl(java.c_str(), java.c_str(), "-jar", product.c_str(), "--wait", nullptr);
