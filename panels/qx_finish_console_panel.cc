@@ -74,20 +74,14 @@ void QXFinishConsolePanel::OfferAnswerFile(InstallData& data, Console& console) 
 
 bool QXFinishConsolePanel::Run(InstallData& data, Console& console) {
   OfferAnswerFile(data, console);
-  CloseInstallation(data, [&console](const std::string& line) { console.Println(line); });
+  CloseInstallation(data, console);
   return true;
 }
 
-bool QXFinishConsolePanel::RunWithProperties(
-    InstallData& data, const std::map<std::string, std::string>& /*properties*/) {
-  CloseInstallation(data, StdoutPrinter());
-  return true;
-}
-
-void QXFinishConsolePanel::CloseInstallation(InstallData& data, const LinePrinter& println) {
+void QXFinishConsolePanel::CloseInstallation(InstallData& data, Console& console) {
   if (data.install_success) {
-    println("Installation was successful");
-    println("application installed on " + data.variables.Get("INSTALL_PATH").value_or(""));
+    console.Println("Installation was successful");
+    console.Println("application installed on " + data.variables.Get("INSTALL_PATH").value_or(""));
     if (std::optional<bool> enabled =
             ProductAnalyticsSetting(data.variables.Get(kAnalyticsVariable))) {
       JavaUserPreferences preferences = JavaUserPreferences::FromProperties(data.properties);
@@ -98,7 +92,7 @@ void QXFinishConsolePanel::CloseInstallation(InstallData& data, const LinePrinte
       }
     }
   } else {
-    println("Install Failed!!!");
+    console.Println("Install Failed!!!");
   }
   WriteFinishUninstallEntries(
       data, state_ != nullptr ? state_->install_path() : std::optional<std::string>());

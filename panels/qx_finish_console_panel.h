@@ -8,7 +8,6 @@
 #include "archive/panel_record.h"
 #include "framework/installer_context.h"
 #include "framework/panel_forms.h"
-#include "framework/unpack_step.h"
 #include "runtime/install_checker_state.h"
 
 namespace tarvenix {
@@ -37,8 +36,8 @@ void WriteFinishUninstallEntries(InstallData& data, const std::optional<std::str
 //     Failed!!!".
 //  3. The uninstall entries (WriteFinishUninstallEntries) under the main
 //     executable's directory that the installation listener saw.
-// It always goes on. From a properties file it does the same without the
-// question, its lines going to standard output.
+// It always goes on. From a properties file it does nothing: no line, no
+// preference, no uninstaller entry.
 class QXFinishConsolePanel : public ConsolePanel {
  public:
   // `context` and `state` (may be null: the main executable's directory is
@@ -48,12 +47,14 @@ class QXFinishConsolePanel : public ConsolePanel {
       : context_(context), panel_(panel), state_(state) {}
 
   bool Run(InstallData& data, Console& console) override;
-  bool RunWithProperties(InstallData& data,
-                         const std::map<std::string, std::string>& properties) override;
+  bool RunWithProperties(InstallData& /*data*/,
+                         const std::map<std::string, std::string>& /*properties*/) override {
+    return true;
+  }
 
  private:
   // Steps 2 and 3.
-  void CloseInstallation(InstallData& data, const LinePrinter& println);
+  void CloseInstallation(InstallData& data, Console& console);
   void OfferAnswerFile(InstallData& data, Console& console);
   void SaveAnswerFile(InstallData& data, const std::string& path, Console& console);
 

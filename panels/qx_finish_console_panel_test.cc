@@ -221,11 +221,9 @@ TEST(QXFinishConsolePanelTest, WithoutAPromptOrFromAPropertiesFileThereIsNoQuest
                              &properties.state);
   ::testing::internal::CaptureStdout();
   EXPECT_TRUE(quiet.RunWithProperties(properties.data(), {}));
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            "Installation was successful\napplication installed on " + properties.dir.Path("inst") +
-                "\n");
-  EXPECT_TRUE(std::filesystem::exists(properties.Install("Uninstaller/startuninstall.desktop")));
-  EXPECT_EQ(properties.Preference("isEnableTARVENIX6.18.1"), "DISABLED");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_FALSE(std::filesystem::exists(properties.Install("Uninstaller/startuninstall.desktop")));
+  EXPECT_FALSE(std::filesystem::exists(properties.dir.Path("home/.java")));
 }
 
 TEST(QXFinishPanelAutomationTest, WritesOnlyTheUninstallerEntryUnderTheInstallationDirectory) {
