@@ -39,11 +39,21 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+// The product's start-up records with pages that have no console or
+// unattended form, so that a run shows the framework's own behaviour: the
+// engine's real pages are tested with the pages and end to end.
+testing::StartupArchive FrameworkOnlyArchive() {
+  testing::StartupArchive archive = testing::ProductLikeArchive();
+  archive.panels = {testing::TestPanel("first", "test.FormlessPanel"),
+                    testing::TestPanel("second", "test.FormlessPanel")};
+  return archive;
+}
+
 // An installer archive in <tmp>/dl, the engine's temporary directory
 // <tmp>/tmp, a runtime home <tmp>/jre.
 class EngineRun {
  public:
-  explicit EngineRun(const testing::StartupArchive& archive = testing::ProductLikeArchive(),
+  explicit EngineRun(const testing::StartupArchive& archive = FrameworkOnlyArchive(),
                      const std::string& name = "Tarvenix-installer") {
     ::mkdir(dir_.Path("dl").c_str(), 0755);
     ::mkdir(dir_.Path("tmp").c_str(), 0700);
@@ -95,7 +105,7 @@ TEST(EngineTest, AConsoleRunEndsCleanly) {
   EngineRun run;
   testing::ProcessResult r = run.Run({"-console"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  // Pages come with the pages' own code; without them every page is skipped.
+  // A page without a form is skipped.
   EXPECT_EQ(r.out, "[ Console installation finished ]\n");
   EXPECT_EQ(r.err, "");
   EXPECT_THAT(Entries(run.Path("tmp")), IsEmpty()) << "the lock file is removed";
@@ -195,7 +205,7 @@ TEST(EngineTest, AFailedCheckEndsWithStatus1AndRemovesTheLock) {
 }
 
 TEST(EngineTest, AStartUpFailureNamesTheRecordAndWithStacktraceWhereItHappened) {
-  testing::StartupArchive archive = testing::ProductLikeArchive();
+  testing::StartupArchive archive = FrameworkOnlyArchive();
   archive.omit.insert("panelsOrder");
   EngineRun run(archive);
   testing::ProcessResult r = run.Run({"-console"});
@@ -210,7 +220,7 @@ TEST(EngineTest, AStartUpFailureNamesTheRecordAndWithStacktraceWhereItHappened) 
 
 TEST(EngineTest, LogLevelsAndLogFile) {
   EngineRun run;
-  testing::StartupArchive archive = testing::ProductLikeArchive();
+  testing::StartupArchive archive = FrameworkOnlyArchive();
   testing::ProcessResult quiet = run.Run({"-console"});
   EXPECT_EQ(quiet.err, "");
   testing::ProcessResult debug = run.Run({"-console", "-debug"});
@@ -225,7 +235,7 @@ TEST(EngineTest, LogLevelsAndLogFile) {
 // the temporary directory, on the runtime of java.home, and ends with that
 // run's status; the copy and the lock file are gone afterwards.
 TEST(EngineTest, ANameWithAParenthesisRelaunchesFromACopy) {
-  EngineRun run(testing::ProductLikeArchive(), "Tarvenix-installer (1)");
+  EngineRun run(FrameworkOnlyArchive(), "Tarvenix-installer (1)");
   std::string record = run.Path("java-args");
   testing::WriteFile(run.Path("jre/bin/java"),
                      "#!/bin/sh\n"
