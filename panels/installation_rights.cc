@@ -102,22 +102,21 @@ void PrintErrorLine(const std::string& line) {
   (void)WriteAll(STDERR_FILENO, text.data(), text.size());
 }
 
-std::vector<std::string> InstallationRights::DefaultOpenFilesTools() {
-  return {"/usr/bin/lsof", "/bin/lsof", "/usr/sbin/lsof"};
-}
-
 bool InstallationRights::Check(const std::string& dir, const ReportChannel& report) {
   const std::string marker = dir + "/" + kMarkerDirectory + "/" + kMarkerName;
   struct stat st;
   if (::stat(marker.c_str(), &st) == 0) {
-    if (!ProbeCopy(marker)) {
-      report(kUninstallationErrorTitle, kInsufficientRightsText);
-      exit_.Request(kExitFailed);
-      return false;
-    }
-    if (MarkerInUse(marker)) {
-      report(kUninstallationErrorTitle, kProductRunningText);
-      return false;
+    switch (
+        ProbeRunningInstance(NormalizeInstallDir(marker), properties_, runner_, logger_, tools_)) {
+      case ProbeResult::kCopyFailed:
+        report(kUninstallationErrorTitle, kInsufficientRightsText);
+        exit_.Request(kExitFailed);
+        return false;
+      case ProbeResult::kRunning:
+        report(kUninstallationErrorTitle, kProductRunningText);
+        return false;
+      case ProbeResult::kNotRunning:
+        break;
     }
   } else if (::lstat(dir.c_str(), &st) == 0) {
     // A file (or anything else that is no directory) at the chosen path is
@@ -135,71 +134,6 @@ bool InstallationRights::Check(const std::string& dir, const ReportChannel& repo
   }
   RemoveEarlierInstallation(dir);
   return true;
-}
-
-// Copying the marker beside itself tells whether this user may write where
-// the earlier installation lives, before anything of it is deleted.
-bool InstallationRights::ProbeCopy(const std::string& marker) {
-  const std::string copy = marker + "1";
-  ScopedFd in(::open(marker.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!in.valid()) {
-    logger_.Info("Cannot read " + marker + ": " + ErrnoText(errno));
-    return false;
-  }
-  // Replacing the copy by unlinking it first, then creating it exclusively,
-  // never writes through a link someone left at that name.
-  if (::unlink(copy.c_str()) != 0 && errno != ENOENT) {
-    logger_.Info("Cannot replace " + copy + ": " + ErrnoText(errno));
-    return false;
-  }
-  ScopedFd out(::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!out.valid()) {
-    logger_.Info("Cannot create " + copy + ": " + ErrnoText(errno));
-    return false;
-  }
-  char buffer[64 * 1024];
-  for (;;) {
-    ssize_t n = ::read(in.get(), buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 || (n > 0 && !WriteAll(out.get(), buffer, static_cast<size_t>(n)))) {
-      logger_.Info("Cannot copy " + marker + " to " + copy + ": " + ErrnoText(errno));
-      (void)::unlink(copy.c_str());
-      return false;
-    }
-    if (n == 0) break;
-  }
-  if (::close(out.Release()) != 0) {
-    logger_.Info("Cannot write " + copy + ": " + ErrnoText(errno));
-    (void)::unlink(copy.c_str());
-    return false;
-  }
-  return true;
-}
-
-bool InstallationRights::MarkerInUse(const std::string& marker) {
-  const std::string copy = marker + "1";
-  if (::unlink(copy.c_str()) != 0) {
-    // Whatever keeps the copy from going may keep the installation too:
-    // better refuse than half-remove it.
-    logger_.Info("Cannot delete " + copy + ": " + ErrnoText(errno));
-    return true;
-  }
-  const std::string absolute = NormalizeInstallDir(marker);
-  for (const std::string& tool : tools_) {
-    struct stat st;
-    if (::stat(tool.c_str(), &st) != 0) continue;
-    ProcessRunner::Options options;
-    options.capture_output = true;
-    ProcessRunner::Result result = runner_.Run({tool, absolute}, options);
-    if (!result.started) {
-      logger_.Info(tool + " could not be started: " + result.error);
-      return true;
-    }
-    logger_.Info(tool + " " + absolute + " exit " + std::to_string(result.exit_code));
-    return result.exit_code == 0;
-  }
-  logger_.Info("No open-files tool found; " + marker + " counts as not in use");
-  return false;
 }
 
 void RemoveEarlierInstallation(const std::string& path) {

@@ -20,6 +20,8 @@
 #include "framework/exit_request.h"
 #include "framework/logger.h"
 #include "framework/process_runner.h"
+#include "framework/system_properties.h"
+#include "runtime/running_instance_probe.h"
 
 namespace tarvenix {
 
@@ -49,12 +51,17 @@ void PrintErrorLine(const std::string& line);
 class InstallationRights {
  public:
   // The places the open-files tool is looked for, in order.
-  static std::vector<std::string> DefaultOpenFilesTools();
+  static std::vector<std::string> DefaultOpenFilesTools() { return kOpenFilesTools; }
 
-  // Everything must outlive the object.
-  InstallationRights(ProcessRunner& runner, Logger& logger, ExitRequest& exit,
+  // Everything must outlive the object. `properties` decide the system.
+  InstallationRights(const SystemProperties& properties, ProcessRunner& runner, Logger& logger,
+                     ExitRequest& exit,
                      std::vector<std::string> open_files_tools = DefaultOpenFilesTools())
-      : runner_(runner), logger_(logger), exit_(exit), tools_(std::move(open_files_tools)) {}
+      : properties_(properties),
+        runner_(runner),
+        logger_(logger),
+        exit_(exit),
+        tools_(std::move(open_files_tools)) {}
 
   // Checks `dir` (relative paths count from the working directory) and, when
   // it is accepted, removes the earlier installation in it
@@ -64,17 +71,12 @@ class InstallationRights {
   // exit status 1 is requested from `exit` and the result is false; the
   // caller must then stop.
   //
-  // The in-use test runs only the first open-files tool that exists, with the
-  // marker's absolute path as its single argument, and waits for it without a
-  // time limit; exit status 0 means some process holds the file. With no tool
-  // on the system the product counts as not running; a tool that cannot be
-  // started counts as running.
+  // The in-use test is the product's running-instance probe
+  // (runtime/running_instance_probe.h) on plugins/filemanager.jar.
   bool Check(const std::string& dir, const ReportChannel& report);
 
  private:
-  bool ProbeCopy(const std::string& marker);
-  bool MarkerInUse(const std::string& marker);
-
+  const SystemProperties& properties_;
   ProcessRunner& runner_;
   Logger& logger_;
   ExitRequest& exit_;

@@ -39,7 +39,8 @@ class InstallationRightsTest : public ::testing::Test {
   }
 
   bool Check(const std::string& dir, std::vector<std::string> tools) {
-    InstallationRights rights(page_.runner, page_.logger, page_.exit, std::move(tools));
+    InstallationRights rights(data_.properties, page_.runner, page_.logger, page_.exit,
+                              std::move(tools));
     return rights.Check(dir, [this](const std::string& title, const std::string& text) {
       reports_.push_back({title, text});
     });
@@ -188,7 +189,7 @@ TEST_F(InstallationRightsTest, RealOpenFilesToolSeesTheMarkerHeldOpen) {
   const std::string dir = tmp_.Path("in use dir");
   MakeTree(dir, {"plugins/filemanager.jar", "bin/tarvenix"});
   auto check = [&] {
-    InstallationRights rights(runner, page_.logger, page_.exit);
+    InstallationRights rights(data_.properties, runner, page_.logger, page_.exit);
     return rights.Check(dir, [this](const std::string& title, const std::string& text) {
       reports_.push_back({title, text});
     });

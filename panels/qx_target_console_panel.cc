@@ -39,7 +39,8 @@ QXTargetConsolePanel::QXTargetConsolePanel(InstallerContext& context, LinePrinte
     : context_(context),
       error_line_(std::move(error_line)),
       writable_(std::move(writable)),
-      rights_(*context.runner, *context.logger, *context.exit, std::move(open_files_tools)) {}
+      rights_(context.data->properties, *context.runner, *context.logger, *context.exit,
+              std::move(open_files_tools)) {}
 
 QXTargetConsolePanel::Overwrite QXTargetConsolePanel::AskOverwrite(const InstallData& data,
                                                                    Console& console) {

@@ -10,7 +10,8 @@ QXTargetPanelAutomation::QXTargetPanelAutomation(InstallerContext& context, Line
                                                  std::vector<std::string> open_files_tools)
     : context_(context),
       error_line_(std::move(error_line)),
-      rights_(*context.runner, *context.logger, *context.exit, std::move(open_files_tools)) {}
+      rights_(context.data->properties, *context.runner, *context.logger, *context.exit,
+              std::move(open_files_tools)) {}
 
 void QXTargetPanelAutomation::CreateInstallationRecord(InstallData& data,
                                                        pugi::xml_node& panel_root) {

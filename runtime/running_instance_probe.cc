@@ -9,6 +9,7 @@
 
 #include "common/file_util.h"
 #include "common/scoped_fd.h"
+#include "framework/target_path.h"
 
 namespace tarvenix {
 namespace {
@@ -71,18 +72,24 @@ ProbeResult ProbeRunningInstance(const std::string& probe, const SystemPropertie
     }
     return ProbeResult::kNotRunning;
   }
-  ::unlink(copy.c_str());
+  if (::unlink(copy.c_str()) != 0) {
+    // Whatever keeps the copy from going may keep the installation too:
+    // better count it as in use than half-remove it.
+    logger.PassedOver(copy + ": " + ErrnoText(errno));
+    return ProbeResult::kRunning;
+  }
+  const std::string absolute = NormalizeInstallDir(probe);
   for (const std::string& tool : tools) {
     struct stat st;
     if (::stat(tool.c_str(), &st) != 0) continue;
     ProcessRunner::Options options;
     options.capture_output = true;
-    ProcessRunner::Result result = runner.Run({tool, probe}, options);
+    ProcessRunner::Result result = runner.Run({tool, absolute}, options);
     if (!result.started) {
       logger.PassedOver(tool + ": " + result.error);
       return ProbeResult::kRunning;
     }
-    logger.Info(tool + " " + probe + " exit " + std::to_string(result.exit_code));
+    logger.Info(tool + " " + absolute + " exit " + std::to_string(result.exit_code));
     return result.exit_code == 0 ? ProbeResult::kRunning : ProbeResult::kNotRunning;
   }
   return ProbeResult::kNotRunning;

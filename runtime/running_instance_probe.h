@@ -22,8 +22,9 @@ inline const std::vector<std::string> kOpenFilesTools = {"/usr/bin/lsof", "/bin/
 //  2. Windows (by "os.name"): the probe is deleted; when that works the copy
 //     takes its place, when it fails a process holds it (kRunning) and the
 //     copy goes;
-//  3. elsewhere: the copy goes; the first of `tools` that exists runs with the
-//     probe's path as its one argument (its output captured and not read) and
+//  3. elsewhere: the copy goes (when it cannot, the product counts as
+//     running); the first of `tools` that exists runs with the probe's
+//     absolute path as its one argument (its output captured and not read) and
 //     "<tool> <probe> exit <status>" is logged at the information level;
 //     status 0 (a process has it open) is kRunning. Without any tool, or
 //     when the tool cannot be started, the product counts as not running and
