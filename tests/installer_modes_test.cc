@@ -18,6 +18,7 @@
 #include <pugixml.hpp>
 
 #include "framework/installation_information_file.h"
+#include "tests/answer_files.h"
 #include "tests/installed_tree.h"
 #include "tests/installer_user.h"
 
@@ -89,27 +90,10 @@ std::vector<std::string> InstalledPacks(const std::string& dir) {
   return names;
 }
 
-std::string AnswerFile(const std::string& install_dir) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
-         "<AutomatedInstallation langpack=\"eng\">\n"
-         "  <com.bv.lumivane.install.QXHTMLHelloPanel id=\"readme\"/>\n"
-         "  <com.bv.lumivane.install.QXLicensePanel id=\"licence.panel\"/>\n"
-         "  <com.bv.lumivane.install.QXAnalyticsPanel id=\"analytics.panel\"/>\n"
-         "  <com.bv.lumivane.install.QXTargetPanel id=\"target.panel\">\n"
-         "    <installpath>" +
-         install_dir +
-         "</installpath>\n"
-         "  </com.bv.lumivane.install.QXTargetPanel>\n"
-         "  <com.bv.lumivane.install.QXShortcutPanel id=\"shortcut.panel\"/>\n"
-         "  <com.bv.lumivane.install.QXInstallPanel id=\"install.panel\"/>\n"
-         "  <com.bv.lumivane.install.QXFinishPanel id=\"finish.panel\"/>\n"
-         "</AutomatedInstallation>\n";
-}
-
 // Installs unattended into `dir` and expects success.
 void InstallUnattended(const InstallerUser& user, const std::string& dir) {
   const std::string answers = user.Scratch("answers-" + std::to_string(::getpid()) + ".xml");
-  testing::WriteFile(answers, AnswerFile(dir));
+  testing::WriteFile(answers, FullAnswerFile(dir));
   ProcessResult r = user.RunInstaller({answers});
   ASSERT_EQ(r.exit_code, 0) << Describe(r);
 }

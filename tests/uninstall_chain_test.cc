@@ -17,6 +17,7 @@
 #include "framework/tree_removal.h"
 #include "framework/uninstaller_run.h"
 #include "runtime/runtime_registrations.h"
+#include "tests/answer_files.h"
 
 namespace tarvenix {
 namespace {
@@ -55,21 +56,7 @@ class UninstallChainTest : public ::testing::Test {
 
   // Every page, the directory given on the path page.
   void Install(const std::string& dir) {
-    WriteFile(tmp.Path("answers.xml"),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
-              "<AutomatedInstallation langpack=\"eng\">\n"
-              "  <com.bv.lumivane.install.QXHTMLHelloPanel id=\"readme\"/>\n"
-              "  <com.bv.lumivane.install.QXLicensePanel id=\"licence.panel\"/>\n"
-              "  <com.bv.lumivane.install.QXAnalyticsPanel id=\"analytics.panel\"/>\n"
-              "  <com.bv.lumivane.install.QXTargetPanel id=\"target.panel\">\n"
-              "    <installpath>" +
-                  dir +
-                  "</installpath>\n"
-                  "  </com.bv.lumivane.install.QXTargetPanel>\n"
-                  "  <com.bv.lumivane.install.QXShortcutPanel id=\"shortcut.panel\"/>\n"
-                  "  <com.bv.lumivane.install.QXInstallPanel id=\"install.panel\"/>\n"
-                  "  <com.bv.lumivane.install.QXFinishPanel id=\"finish.panel\"/>\n"
-                  "</AutomatedInstallation>\n");
+    WriteFile(tmp.Path("answers.xml"), e2e::FullAnswerFile(dir));
     ProcessResult r =
         RunProcess({DistPath("Tarvenix-6.18.1-installer"), tmp.Path("answers.xml")}, Env());
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
