@@ -16,6 +16,14 @@ bool ReadFileToString(const std::string& path, std::string* out, std::string* er
 bool WriteStringToFile(const std::string& path, std::string_view data, std::string* err,
                        int mode = 0644);
 
+// Replaces the file at `path` with `data` so that it holds either its old
+// contents or all of the new, never a part: the data goes to a new file
+// beside it (created exclusively, so no link planted there is followed),
+// is synced, and is renamed over `path`. An existing file's permission bits
+// are kept; a new file gets 0666 less the umask. On failure the temporary
+// file is removed and *err names `path`.
+bool ReplaceFile(const std::string& path, std::string_view data, std::string* err);
+
 // Writes all of `data` to `fd`, retrying short writes and EINTR.
 bool WriteAll(int fd, const void* data, size_t size);
 

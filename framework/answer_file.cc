@@ -81,25 +81,7 @@ std::string AnswerFileWriter::ToString() const {
 }
 
 bool AnswerFileWriter::Save(const std::string& path, std::string* err) const {
-  static std::atomic<unsigned> counter{0};
-  std::string temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-  ScopedFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-  if (!fd.valid()) {
-    *err = path + ": " + ErrnoText(errno);
-    return false;
-  }
-  std::string text = ToString();
-  struct stat st {};
-  bool ok = WriteAll(fd.get(), text.data(), text.size()) &&
-            (::stat(path.c_str(), &st) != 0 || ::fchmod(fd.get(), st.st_mode & 07777) == 0) &&
-            ::fsync(fd.get()) == 0;
-  if (ok) ok = ::close(fd.Release()) == 0;
-  if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-    *err = path + ": " + ErrnoText(errno);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  return ReplaceFile(path, ToString(), err);
 }
 
 }  // namespace tarvenix

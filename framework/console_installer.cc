@@ -5,57 +5,13 @@
 #include "common/file_util.h"
 #include "framework/answer_file.h"
 #include "framework/installation_end.h"
+#include "framework/properties_file.h"
 
 namespace tarvenix {
-namespace {
-
-void EscapeInto(const std::string& text, bool is_key, std::string* out) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    switch (c) {
-      case '\\':
-        *out += "\\\\";
-        break;
-      case '\t':
-        *out += "\\t";
-        break;
-      case '\n':
-        *out += "\\n";
-        break;
-      case '\r':
-        *out += "\\r";
-        break;
-      case '\f':
-        *out += "\\f";
-        break;
-      case '=':
-      case ':':
-      case '#':
-      case '!':
-        *out += '\\';
-        *out += c;
-        break;
-      case ' ':
-        if (is_key || i == 0) *out += '\\';
-        *out += ' ';
-        break;
-      default:
-        *out += c;
-    }
-  }
-}
-
-}  // namespace
-
 std::string FormatJavaProperties(const std::map<std::string, std::string>& entries) {
-  std::string out;
-  for (const auto& [key, value] : entries) {
-    EscapeInto(key, true, &out);
-    out += '=';
-    EscapeInto(value, false, &out);
-    out += '\n';
-  }
-  return out;
+  PropertiesFile file;
+  for (const auto& [key, value] : entries) file.Set(key, value);
+  return file.Serialize();
 }
 
 template <typename RunPage>

@@ -53,16 +53,10 @@ bool WriteInstallationInformationFile(const std::string& install_dir,
     return false;
   }
   const std::string path = InstallationInformationPath(install_dir);
-  const std::string temp = path + ".tmp";
-  {
-    ScopedFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    bool ok = fd.valid() && WriteAll(fd.get(), bytes.data(), bytes.size());
-    if (ok) ok = ::close(fd.Release()) == 0;
-    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-      ::unlink(temp.c_str());
-      *err = "Failed to create file: " + path;
-      return false;
-    }
+  std::string why;
+  if (!ReplaceFile(path, bytes, &why)) {
+    *err = "Failed to create file: " + path;
+    return false;
   }
   return true;
 }

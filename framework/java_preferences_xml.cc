@@ -6,40 +6,12 @@
 #include <limits>
 #include <pugixml.hpp>
 
+#include "common/utf8.h"
+
 namespace tarvenix {
 namespace {
 
 constexpr char kAltBase64[] = "!\"#$%&'(),-.:;<>@[]^`_{|}~abcdefghijklmnopqrstuvwxyz0123456789+?";
-
-// Decodes the code point at text[*pos] and advances *pos; false on anything
-// that is not shortest-form UTF-8 of a scalar value.
-bool NextCodePoint(std::string_view text, size_t* pos, uint32_t* cp) {
-  auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-  uint8_t lead = byte(*pos);
-  size_t extra;
-  uint32_t min;
-  if (lead < 0x80) {
-    *cp = lead;
-    ++*pos;
-    return true;
-  } else if ((lead & 0xE0) == 0xC0) {
-    extra = 1, min = 0x80, *cp = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2, min = 0x800, *cp = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3, min = 0x10000, *cp = lead & 0x07;
-  } else {
-    return false;
-  }
-  if (text.size() - *pos <= extra) return false;
-  for (size_t i = 1; i <= extra; ++i) {
-    if ((byte(*pos + i) & 0xC0) != 0x80) return false;
-    *cp = (*cp << 6) | (byte(*pos + i) & 0x3F);
-  }
-  if (*cp < min || *cp > 0x10FFFF || (*cp >= 0xD800 && *cp <= 0xDFFF)) return false;
-  *pos += extra + 1;
-  return true;
-}
 
 size_t LineOf(std::string_view text, ptrdiff_t offset) {
   size_t line = 1;
@@ -53,7 +25,7 @@ void AppendAttribute(std::string_view text, std::string* out) {
   for (size_t pos = 0; pos < text.size();) {
     size_t start = pos;
     uint32_t cp = 0;
-    NextCodePoint(text, &pos, &cp);  // checked by CheckPreferenceText
+    NextUtf8CodePoint(text, &pos, &cp);  // checked by CheckPreferenceText
     switch (cp) {
       case '&':
         *out += "&amp;";
@@ -92,7 +64,7 @@ bool CheckPreferenceText(std::string_view text, size_t max_utf16, std::string_vi
   for (size_t pos = 0; pos < text.size();) {
     size_t at = pos;
     uint32_t cp = 0;
-    if (!NextCodePoint(text, &pos, &cp)) {
+    if (!NextUtf8CodePoint(text, &pos, &cp)) {
       *err = std::string(what) + " is not UTF-8 (byte " + std::to_string(at) + ")";
       return false;
     }
@@ -201,7 +173,7 @@ std::string PreferencesDirectoryName(std::string_view name) {
   std::string bytes;  // UTF-16BE
   for (size_t pos = 0; pos < name.size();) {
     uint32_t cp = 0;
-    if (!NextCodePoint(name, &pos, &cp)) cp = 0xFFFD, ++pos;
+    if (!NextUtf8CodePoint(name, &pos, &cp)) cp = 0xFFFD, ++pos;
     auto unit = [&](uint32_t u) {
       bytes += static_cast<char>(u >> 8);
       bytes += static_cast<char>(u & 0xFF);

@@ -10,62 +10,15 @@
 
 #include "common/file_util.h"
 #include "common/scoped_fd.h"
+#include "common/utf8.h"
 
 namespace tarvenix {
 namespace {
 
-// Decodes the UTF-8 code point at text[*pos]; false (and *pos unmoved) on a
-// byte that does not start shortest-form UTF-8 of a scalar value.
-bool NextCodePoint(std::string_view text, size_t* pos, uint32_t* cp) {
-  auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-  uint8_t lead = byte(*pos);
-  size_t extra;
-  uint32_t min;
-  if (lead < 0x80) {
-    *cp = lead;
-    ++*pos;
-    return true;
-  } else if ((lead & 0xE0) == 0xC0) {
-    extra = 1, min = 0x80, *cp = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2, min = 0x800, *cp = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3, min = 0x10000, *cp = lead & 0x07;
-  } else {
-    return false;
-  }
-  if (text.size() - *pos <= extra) return false;
-  for (size_t i = 1; i <= extra; ++i) {
-    if ((byte(*pos + i) & 0xC0) != 0x80) return false;
-    *cp = (*cp << 6) | (byte(*pos + i) & 0x3F);
-  }
-  if (*cp < min || *cp > 0x10FFFF || (*cp >= 0xD800 && *cp <= 0xDFFF)) return false;
-  *pos += extra + 1;
-  return true;
-}
-
-void AppendUtf8(uint32_t cp, std::string* out) {
-  if (cp < 0x80) {
-    *out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    *out += static_cast<char>(0xC0 | (cp >> 6));
-    *out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    *out += static_cast<char>(0xE0 | (cp >> 12));
-    *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    *out += static_cast<char>(0xF0 | (cp >> 18));
-    *out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 bool IsUtf8(std::string_view text) {
   uint32_t cp;
   for (size_t pos = 0; pos < text.size();) {
-    if (!NextCodePoint(text, &pos, &cp)) return false;
+    if (!NextUtf8CodePoint(text, &pos, &cp)) return false;
   }
   return true;
 }
@@ -154,7 +107,7 @@ void AppendEscaped(std::string_view text, bool is_key, std::string* out) {
   bool first = true;
   for (size_t pos = 0; pos < text.size(); first = false) {
     uint32_t cp;
-    if (!NextCodePoint(text, &pos, &cp)) cp = static_cast<uint8_t>(text[pos++]);
+    if (!NextUtf8CodePoint(text, &pos, &cp)) cp = static_cast<uint8_t>(text[pos++]);
     switch (cp) {
       case ' ':
         *out += is_key || first ? "\\ " : " ";
@@ -295,7 +248,7 @@ std::string PropertiesFile::Serialize(std::string_view comment) const {
       // keeps the file ASCII.
       for (size_t pos = 0; pos < line.size();) {
         uint32_t cp;
-        if (!NextCodePoint(line, &pos, &cp)) cp = static_cast<uint8_t>(line[pos++]);
+        if (!NextUtf8CodePoint(line, &pos, &cp)) cp = static_cast<uint8_t>(line[pos++]);
         if (cp >= 0x20 && cp <= 0x7E) {
           out += static_cast<char>(cp);
         } else if (cp > 0xFFFF) {
@@ -321,25 +274,7 @@ std::string PropertiesFile::Serialize(std::string_view comment) const {
 
 bool PropertiesFile::Save(const std::string& path, std::string* err,
                           std::string_view comment) const {
-  static std::atomic<unsigned> counter{0};
-  std::string temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-  ScopedFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-  if (!fd.valid()) {
-    *err = temp + ": " + ErrnoText(errno);
-    return false;
-  }
-  std::string text = Serialize(comment);
-  struct stat st {};
-  bool ok = WriteAll(fd.get(), text.data(), text.size()) &&
-            (::stat(path.c_str(), &st) != 0 || ::fchmod(fd.get(), st.st_mode & 07777) == 0) &&
-            ::fsync(fd.get()) == 0;
-  if (ok) ok = ::close(fd.Release()) == 0;
-  if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-    *err = path + ": " + ErrnoText(errno);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  return ReplaceFile(path, Serialize(comment), err);
 }
 
 std::optional<std::string> PropertiesFile::Get(std::string_view key) const {

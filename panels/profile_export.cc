@@ -54,28 +54,6 @@ bool WriteNew(const std::string& path, const std::string& data, std::string* err
   return true;
 }
 
-bool Replace(const std::string& path, mode_t mode, const std::string& data, std::string* err) {
-  std::string temp = path + ".tarvenix-XXXXXX";
-  ScopedFd fd(::mkostemp(temp.data(), O_CLOEXEC));
-  if (!fd.valid()) {
-    *err = temp + ": " + ErrnoText(errno);
-    return false;
-  }
-  if (!WriteAll(fd.get(), data.data(), data.size()) || ::fchmod(fd.get(), mode & 07777) != 0 ||
-      ::fsync(fd.get()) != 0) {
-    *err = temp + ": " + ErrnoText(errno);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  fd.Reset();
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    *err = "cannot rename " + temp + " to " + path + ": " + ErrnoText(errno);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<std::string> ShellStartupFile(const SystemProperties& properties) {
@@ -129,7 +107,7 @@ bool ExportInstallPath(const std::string& file, std::string_view directory, std:
   }
   std::string text;
   if (!ReadFileToString(target, &text, err)) return false;
-  return Replace(target, st.st_mode, KeptLines(text) + addition, err);
+  return ReplaceFile(target, KeptLines(text) + addition, err);
 }
 
 }  // namespace tarvenix
