@@ -1,12 +1,51 @@
 #!/usr/bin/env bash
-# Set-up, build, then start the demo installer of build/dist with the user's arguments.
+# Set-up, build, then start the demo installer of build/dist.
+#
+# With arguments, or on a terminal, they go to the installer as a user would
+# give them (on a terminal without arguments: the console installation).
+# Without a terminal and without arguments, an unattended installation into
+# build/demo/Tarvenix shows the whole chain, with a home directory of its own
+# under build/demo so that nothing outside the build is touched; the installed
+# product is then started once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
-cd build/dist
-if [ -x ./Tarvenix-6.18.1-installer ]; then
-  exec ./Tarvenix-6.18.1-installer "$@"
+root=$PWD
+installer=$root/build/dist/Tarvenix-6.18.1-installer
+if [ ! -x "$installer" ]; then
+  # Until the installer file is built, show the launcher's real chain instead.
+  exec "$root/build/dist/launcher-chain-demo" "$@"
 fi
-# Until the installer file is built, show the launcher's real chain instead.
-exec ./launcher-chain-demo "$@"
+if [ $# -gt 0 ]; then
+  exec "$installer" "$@"
+fi
+if [ -t 0 ]; then
+  exec "$installer" -console
+fi
+
+demo=$root/build/demo
+rm -rf "$demo"
+mkdir -p "$demo/home" "$demo/tmp"
+target=$demo/Tarvenix
+cat >"$demo/auto-install.xml" <<XML
+<?xml version="1.0" encoding="UTF-8" standalone="no"?>
+<AutomatedInstallation langpack="eng">
+  <com.bv.lumivane.install.QXHTMLHelloPanel id="readme"/>
+  <com.bv.lumivane.install.QXLicensePanel id="licence.panel"/>
+  <com.bv.lumivane.install.QXAnalyticsPanel id="analytics.panel"/>
+  <com.bv.lumivane.install.QXTargetPanel id="target.panel">
+    <installpath>$target</installpath>
+  </com.bv.lumivane.install.QXTargetPanel>
+  <com.bv.lumivane.install.QXShortcutPanel id="shortcut.panel"/>
+  <com.bv.lumivane.install.QXInstallPanel id="install.panel"/>
+  <com.bv.lumivane.install.QXFinishPanel id="finish.panel"/>
+</AutomatedInstallation>
+XML
+export HOME=$demo/home TMPDIR=$demo/tmp JAVA_TOOL_OPTIONS="-Duser.home=$demo/home"
+"$installer" "$demo/auto-install.xml"
+echo
+echo "Installed into $target; its product says:"
+cd "$demo"
+"$target/Tarvenix" sample.ioc | tail -n 2
+echo "Uninstall with: HOME=$demo/home JAVA_TOOL_OPTIONS=-Duser.home=$demo/home $target/Uninstaller/uninstall.sh -f"
