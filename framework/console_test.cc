@@ -72,7 +72,8 @@ TEST(TerminalConsoleTest, PipedInputIsReadLineByLineUntilItEnds) {
   EXPECT_FALSE(c.WaitForByte());
   EXPECT_EQ(c.ReadLocation("path> ", "/d", "/h"), std::nullopt);
   c.Println("done");
-  EXPECT_EQ(piped.output(), "1> 2> 3> 4> x> x> x> path> done\n");
+  // Piped answers are not echoed: each prompt's line is ended after reading.
+  EXPECT_EQ(piped.output(), "1> \n2> \n3> \n4> \nx> \nx> \nx> \npath> \ndone\n");
 }
 
 TEST(TerminalConsoleTest, LocationAndByteOnPipedInput) {

@@ -162,7 +162,7 @@ TEST(EngineTest, AnExistingLockFileAsks) {
   };
   const std::string question =
       "Another installer of Tarvenix seems to be running, or an earlier one did not end "
-      "cleanly. Start this installer anyway?\nEnter Y for Yes, N for No: ";
+      "cleanly. Start this installer anyway?\nEnter Y for Yes, N for No: \n";
   const Case cases[] = {
       {"no", "n\n", false, question},
       {"end of input", "", false, question},

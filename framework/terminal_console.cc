@@ -105,16 +105,21 @@ void TerminalConsole::Println(const std::string& text) {
 std::optional<std::string> TerminalConsole::ReadPlain(const std::string& prompt) {
   Print(prompt);
   std::string line;
+  bool ended = false;
   for (;;) {
     int c = GetcRetrying(in_);
     if (c == EOF) {
-      // A last line without a line end is still an answer.
-      if (line.empty()) return std::nullopt;
+      ended = line.empty();
       break;
     }
     if (c == '\n') break;
     line += static_cast<char>(c);
   }
+  // Input that is not typed is not echoed either: the prompt's line is ended
+  // here, so that what follows does not run on after the question.
+  if (!prompt.empty() && prompt.back() != '\n') Println("");
+  // A last line without a line end is still an answer.
+  if (ended) return std::nullopt;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
 }
