@@ -1,7 +1,10 @@
 #ifndef FRAMEWORK_TREE_REMOVAL_H_
 #define FRAMEWORK_TREE_REMOVAL_H_
 
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tarvenix {
 
@@ -11,6 +14,17 @@ namespace tarvenix {
 // A missing path is left alone; single deletions that fail are passed over.
 // True when nothing is left at `path` afterwards.
 bool DeleteRecursively(const std::string& path);
+
+// Deletes the entries of the directory open as `dir_fd` as DeleteRecursively
+// does, leaving the directory itself. Entries named `kept_name` (when not
+// empty), at any depth, stay, and so do the directories that hold them.
+// `dir_fd` stays open.
+void EmptyDirectoryAt(int dir_fd, std::string_view kept_name = {});
+
+// The names in the directory open as `dir_fd` ("." and ".." left out), in
+// listing order, read from its start; nullopt when it cannot be read.
+// `dir_fd` stays open.
+std::optional<std::vector<std::string>> DirectoryNamesAt(int dir_fd);
 
 // True when something, a dangling symbolic link too, is at `path`.
 bool PathExists(const std::string& path);

@@ -1,6 +1,5 @@
 #include "panels/installation_rights.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,33 +10,13 @@
 #include "common/file_util.h"
 #include "common/scoped_fd.h"
 #include "framework/target_path.h"
+#include "framework/tree_removal.h"
 
 namespace tarvenix {
 namespace {
 
 constexpr char kMarkerDirectory[] = "plugins";
 constexpr char kMarkerName[] = "filemanager.jar";
-
-// The names in the directory open at `dir_fd` ("." and ".." left out), in
-// listing order; nullopt when it cannot be read. `dir_fd` stays open.
-std::optional<std::vector<std::string>> ListNames(int dir_fd) {
-  int fd = ::fcntl(dir_fd, F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) return std::nullopt;
-  DIR* dir = ::fdopendir(fd);
-  if (dir == nullptr) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  // fdopendir shares the offset with `dir_fd`'s duplicate: start from the top.
-  ::rewinddir(dir);
-  std::vector<std::string> names;
-  while (dirent* entry = ::readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(std::move(name));
-  }
-  ::closedir(dir);
-  return names;
-}
 
 bool IsDirectoryAt(int dir_fd, const std::string& name, bool* empty) {
   struct stat st;
@@ -46,7 +25,7 @@ bool IsDirectoryAt(int dir_fd, const std::string& name, bool* empty) {
   }
   ScopedFd fd(::openat(dir_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!fd.valid()) return false;
-  std::optional<std::vector<std::string>> names = ListNames(fd.get());
+  std::optional<std::vector<std::string>> names = DirectoryNamesAt(fd.get());
   if (!names) return false;
   if (empty != nullptr) *empty = names->empty();
   return true;
@@ -61,32 +40,8 @@ bool IsAcceptedLeftOver(int dir_fd, const std::vector<std::string>& names) {
   if (names[0] != "db" || !IsDirectoryAt(dir_fd, names[0], nullptr)) return false;
   ScopedFd db(::openat(dir_fd, "db", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!db.valid()) return false;
-  std::optional<std::vector<std::string>> inside = ListNames(db.get());
+  std::optional<std::vector<std::string>> inside = DirectoryNamesAt(db.get());
   return inside && inside->size() == 1 && (*inside)[0] == kKeptEntryName;
-}
-
-void RemoveEntriesBelow(int dir_fd);
-
-// Works through descriptors relative to the parent and never follows a link,
-// so that a link swapped in while the tree is removed cannot lead outside it.
-void RemoveEntry(int parent_fd, const std::string& name) {
-  struct stat st;
-  if (::fstatat(parent_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
-  if (S_ISDIR(st.st_mode)) {
-    ScopedFd fd(::openat(parent_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.valid()) RemoveEntriesBelow(fd.get());
-    (void)::unlinkat(parent_fd, name.c_str(), AT_REMOVEDIR);
-  } else {
-    (void)::unlinkat(parent_fd, name.c_str(), 0);
-  }
-}
-
-void RemoveEntriesBelow(int dir_fd) {
-  std::optional<std::vector<std::string>> names = ListNames(dir_fd);
-  if (!names) return;
-  for (const std::string& name : *names) {
-    if (name != kKeptEntryName) RemoveEntry(dir_fd, name);
-  }
 }
 
 }  // namespace
@@ -124,7 +79,7 @@ bool InstallationRights::Check(const std::string& dir, const ReportChannel& repo
     ScopedFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     bool foreign = !fd.valid() && errno == ENOTDIR;
     if (fd.valid()) {
-      std::optional<std::vector<std::string>> names = ListNames(fd.get());
+      std::optional<std::vector<std::string>> names = DirectoryNamesAt(fd.get());
       foreign = names && !names->empty() && !IsAcceptedLeftOver(fd.get(), *names);
     }
     if (foreign) {
@@ -143,7 +98,7 @@ void RemoveEarlierInstallation(const std::string& path) {
   // what the user chose. Below it nothing is followed.
   ScopedFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.valid()) {
-    RemoveEntriesBelow(fd.get());
+    EmptyDirectoryAt(fd.get(), kKeptEntryName);
     if (!S_ISLNK(st.st_mode)) (void)::rmdir(path.c_str());
   } else if (errno == ENOTDIR) {
     (void)::unlink(path.c_str());

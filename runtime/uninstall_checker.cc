@@ -1,10 +1,11 @@
 #include "runtime/uninstall_checker.h"
 
-#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <optional>
 
+#include "common/scoped_fd.h"
 #include "framework/tree_removal.h"
 #include "runtime/admin_checker.h"
 #include "runtime/install_checker.h"
@@ -87,19 +88,6 @@ bool IsFamiliesFile(const std::string& path) {
   constexpr std::string_view kTail = "families.xml";
   return path.size() >= kTail.size() + 4 && path.ends_with(kTail) &&
          path.compare(path.size() - kTail.size() - 4, 3, "mcu") == 0;
-}
-
-// Names in `dir` other than "." and ".."; nullopt when it cannot be read.
-std::optional<std::vector<std::string>> Entries(const std::string& dir) {
-  DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) return std::nullopt;
-  std::vector<std::string> names;
-  while (dirent* e = ::readdir(d)) {
-    std::string name = e->d_name;
-    if (name != "." && name != "..") names.push_back(std::move(name));
-  }
-  ::closedir(d);
-  return names;
 }
 
 const std::string* FindProbe(const std::vector<std::string>& files, bool windows) {
@@ -262,7 +250,9 @@ void UninstallChecker::DeleteLastPath(const std::string& last_path) {
   DeleteRecursively(last_path);
   std::string parent = Parent(last_path, windows);
   if (parent.empty() || FileName(parent, windows) != kMakerDirectoryName) return;
-  std::optional<std::vector<std::string>> entries = Entries(parent);
+  ScopedFd parent_fd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!parent_fd.valid()) return;
+  std::optional<std::vector<std::string>> entries = DirectoryNamesAt(parent_fd.get());
   if (!entries) return;
   if (entries->empty() || (entries->size() == 1 && entries->front().starts_with("."))) {
     DeleteRecursively(parent);
