@@ -1,34 +1,20 @@
 #ifndef FRAMEWORK_LISTENER_FACTORY_H_
 #define FRAMEWORK_LISTENER_FACTORY_H_
 
-#include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "archive/custom_data_record.h"
+#include "framework/class_name_factory.h"
 #include "framework/installer_context.h"
 #include "framework/installer_listener.h"
 
 namespace tarvenix {
 
 // Makes installer listeners by the class names that "customData" lists
-// ("com.bv.lumivane.install.InstallChecker"). The maker's code registers its
-// listeners at start; the framework knows none of them by itself.
-class ListenerFactory {
- public:
-  using Create = std::function<std::unique_ptr<InstallerListener>(InstallerContext& context)>;
-
-  void Register(std::string class_name, Create create);
-  bool Knows(const std::string& class_name) const;
-  // Null when the class is not registered.
-  std::unique_ptr<InstallerListener> Make(const std::string& class_name,
-                                          InstallerContext& context) const;
-
- private:
-  std::map<std::string, Create> factories_;
-};
+// ("com.bv.lumivane.install.InstallChecker").
+class ListenerFactory : public ClassNameFactory<InstallerListener, InstallerContext> {};
 
 // Makes the installer listeners (type 0) of `custom_data` whose system
 // constraints match context.data->properties (none or an empty list: every

@@ -1,13 +1,12 @@
 #ifndef FRAMEWORK_UNINSTALLER_LISTENER_FACTORY_H_
 #define FRAMEWORK_UNINSTALLER_LISTENER_FACTORY_H_
 
-#include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "archive/custom_data_record.h"
+#include "framework/class_name_factory.h"
 #include "framework/uninstaller_context.h"
 #include "framework/uninstaller_listener.h"
 
@@ -15,21 +14,9 @@ namespace tarvenix {
 
 // Makes uninstallation listeners by the class names that the uninstaller
 // archive's "uninstallerListeners" entry lists
-// ("com.bv.lumivane.install.UninstallChecker"). The maker's code registers
-// its listeners at start; the framework knows none of them by itself.
-class UninstallerListenerFactory {
- public:
-  using Create = std::function<std::unique_ptr<UninstallerListener>(UninstallerContext& context)>;
-
-  void Register(std::string class_name, Create create);
-  bool Knows(const std::string& class_name) const;
-  // Null when the class is not registered.
-  std::unique_ptr<UninstallerListener> Make(const std::string& class_name,
-                                            UninstallerContext& context) const;
-
- private:
-  std::map<std::string, Create> factories_;
-};
+// ("com.bv.lumivane.install.UninstallChecker").
+class UninstallerListenerFactory
+    : public ClassNameFactory<UninstallerListener, UninstallerContext> {};
 
 // Makes the uninstallation listeners (type 1) of `records` whose system
 // constraints match *context.properties (none or an empty list: every
