@@ -1,11 +1,10 @@
 #ifndef PANELS_QX_ANALYTICS_CONSOLE_PANEL_H_
 #define PANELS_QX_ANALYTICS_CONSOLE_PANEL_H_
 
-#include <map>
 #include <string>
 
 #include "framework/installer_context.h"
-#include "framework/panel_forms.h"
+#include "panels/dialogue_console_panel.h"
 
 namespace tarvenix {
 
@@ -18,16 +17,12 @@ namespace tarvenix {
 // TARVENIXANALYTICSLICENCE = true in the user's preferences (a store failure
 // is logged as a warning and the page still goes on). From a properties file
 // it does nothing.
-class QXAnalyticsConsolePanel : public ConsolePanel {
+class QXAnalyticsConsolePanel : public DialogueConsolePanel {
  public:
   // `context` must outlive the page.
   explicit QXAnalyticsConsolePanel(InstallerContext& context) : context_(context) {}
 
   bool Run(InstallData& data, Console& console) override;
-  bool RunWithProperties(InstallData& /*data*/,
-                         const std::map<std::string, std::string>& /*properties*/) override {
-    return true;
-  }
 
  private:
   InstallerContext& context_;

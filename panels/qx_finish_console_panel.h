@@ -1,13 +1,12 @@
 #ifndef PANELS_QX_FINISH_CONSOLE_PANEL_H_
 #define PANELS_QX_FINISH_CONSOLE_PANEL_H_
 
-#include <map>
 #include <optional>
 #include <string>
 
 #include "archive/panel_record.h"
 #include "framework/installer_context.h"
-#include "framework/panel_forms.h"
+#include "panels/dialogue_console_panel.h"
 #include "runtime/install_checker_state.h"
 
 namespace tarvenix {
@@ -38,7 +37,7 @@ void WriteFinishUninstallEntries(InstallData& data, const std::optional<std::str
 //     executable's directory that the installation listener saw.
 // It always goes on. From a properties file it does nothing: no line, no
 // preference, no uninstaller entry.
-class QXFinishConsolePanel : public ConsolePanel {
+class QXFinishConsolePanel : public DialogueConsolePanel {
  public:
   // `context` and `state` (may be null: the main executable's directory is
   // then unknown) must outlive the page.
@@ -47,10 +46,6 @@ class QXFinishConsolePanel : public ConsolePanel {
       : context_(context), panel_(panel), state_(state) {}
 
   bool Run(InstallData& data, Console& console) override;
-  bool RunWithProperties(InstallData& /*data*/,
-                         const std::map<std::string, std::string>& /*properties*/) override {
-    return true;
-  }
 
  private:
   // Steps 2 and 3.

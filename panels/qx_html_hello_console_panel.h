@@ -1,14 +1,13 @@
 #ifndef PANELS_QX_HTML_HELLO_CONSOLE_PANEL_H_
 #define PANELS_QX_HTML_HELLO_CONSOLE_PANEL_H_
 
-#include <map>
 #include <optional>
 #include <string>
 
 #include "archive/panel_record.h"
 #include "framework/installer_context.h"
-#include "framework/panel_forms.h"
 #include "framework/system_properties.h"
+#include "panels/dialogue_console_panel.h"
 
 namespace tarvenix {
 
@@ -27,17 +26,13 @@ std::string WelcomeText(const InstallData& data);
 // page again from the checks; 2 and the end of input quit ("Quit pressed",
 // exit status 0); 1 prints "InfoPanel.info" and goes on. A refused runtime
 // ends the installation as failed. From a properties file it does nothing.
-class QXHTMLHelloConsolePanel : public ConsolePanel {
+class QXHTMLHelloConsolePanel : public DialogueConsolePanel {
  public:
   // `context` must outlive the page.
   QXHTMLHelloConsolePanel(InstallerContext& context, const PanelRecord& panel)
       : context_(context), panel_(panel) {}
 
   bool Run(InstallData& data, Console& console) override;
-  bool RunWithProperties(InstallData& /*data*/,
-                         const std::map<std::string, std::string>& /*properties*/) override {
-    return true;
-  }
 
  private:
   InstallerContext& context_;

@@ -1,14 +1,13 @@
 #ifndef PANELS_QX_LICENSE_CONSOLE_PANEL_H_
 #define PANELS_QX_LICENSE_CONSOLE_PANEL_H_
 
-#include <map>
 #include <string>
 
 #include "archive/panel_record.h"
 #include "archive/zip_reader.h"
 #include "framework/installer_context.h"
 #include "framework/logger.h"
-#include "framework/panel_forms.h"
+#include "panels/dialogue_console_panel.h"
 
 namespace tarvenix {
 
@@ -27,16 +26,12 @@ std::string ReadLicenceLines(const ZipReader& archive, const ZipEntry* entry, Lo
 // redisplay". 1 goes on; 2 and the end of input end the installation as the
 // user's quit with "License rejected"; 3 shows it all again. Acceptance is not
 // recorded anywhere. From a properties file it does nothing.
-class QXLicenseConsolePanel : public ConsolePanel {
+class QXLicenseConsolePanel : public DialogueConsolePanel {
  public:
   // `context` must outlive the page; the entry is looked up here, once.
   QXLicenseConsolePanel(InstallerContext& context, const PanelRecord& panel);
 
   bool Run(InstallData& data, Console& console) override;
-  bool RunWithProperties(InstallData& /*data*/,
-                         const std::map<std::string, std::string>& /*properties*/) override {
-    return true;
-  }
 
  private:
   InstallerContext& context_;
