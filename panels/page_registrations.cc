@@ -1,6 +1,7 @@
 #include "panels/page_registrations.h"
 
 #include <memory>
+#include <type_traits>
 
 #include "framework/unpack_step.h"
 #include "panels/passive_panel_automation.h"
@@ -15,60 +16,62 @@
 #include "panels/qx_target_panel_automation.h"
 
 namespace tarvenix {
+namespace {
+
+// Each form is made from what its constructor takes: the run's services, the
+// page's record, both, or nothing.
+template <typename Form>
+std::unique_ptr<Form> MakeForm(InstallerContext& context, const PanelRecord& panel) {
+  if constexpr (std::is_constructible_v<Form, InstallerContext&, const PanelRecord&>) {
+    return std::make_unique<Form>(context, panel);
+  } else if constexpr (std::is_constructible_v<Form, InstallerContext&>) {
+    return std::make_unique<Form>(context);
+  } else {
+    return std::make_unique<Form>();
+  }
+}
+
+template <typename Form>
+void RegisterConsoleForm(PanelRegistry* pages, const char* class_name) {
+  pages->RegisterConsole(class_name, MakeForm<Form>);
+}
+
+template <typename Form>
+void RegisterAutomationForm(PanelRegistry* pages, const char* class_name) {
+  pages->RegisterAutomation(class_name, MakeForm<Form>);
+}
+
+}  // namespace
 
 void RegisterTarvenixPages(PanelRegistry* pages, const InstallCheckerState* state) {
-  pages->RegisterConsole("com.bv.lumivane.install.QXHTMLHelloConsolePanel",
-                         [](InstallerContext& context, const PanelRecord& panel) {
-                           return std::make_unique<QXHTMLHelloConsolePanel>(context, panel);
-                         });
-  pages->RegisterConsole("com.bv.lumivane.install.QXLicenseConsolePanel",
-                         [](InstallerContext& context, const PanelRecord& panel) {
-                           return std::make_unique<QXLicenseConsolePanel>(context, panel);
-                         });
-  pages->RegisterConsole("com.bv.lumivane.install.QXAnalyticsConsolePanel",
-                         [](InstallerContext& context, const PanelRecord&) {
-                           return std::make_unique<QXAnalyticsConsolePanel>(context);
-                         });
+  RegisterConsoleForm<QXHTMLHelloConsolePanel>(pages,
+                                               "com.bv.lumivane.install.QXHTMLHelloConsolePanel");
+  RegisterConsoleForm<QXLicenseConsolePanel>(pages,
+                                             "com.bv.lumivane.install.QXLicenseConsolePanel");
+  RegisterConsoleForm<QXAnalyticsConsolePanel>(pages,
+                                               "com.bv.lumivane.install.QXAnalyticsConsolePanel");
   for (const char* passive : {"com.bv.lumivane.install.QXHTMLHelloPanelAutomationHelper",
                               "com.bv.lumivane.install.QXLicensePanelAutomationHelper",
                               "com.bv.lumivane.install.QXAnalyticsPanelAutomationHelper"}) {
-    pages->RegisterAutomation(passive, [](InstallerContext&, const PanelRecord&) {
-      return std::make_unique<PassivePanelAutomation>();
-    });
+    RegisterAutomationForm<PassivePanelAutomation>(pages, passive);
   }
-  pages->RegisterConsole("com.bv.lumivane.install.QXShortcutConsolePanel",
-                         [](InstallerContext& context, const PanelRecord&) {
-                           return std::make_unique<QXShortcutConsolePanel>(context);
-                         });
-  pages->RegisterAutomation("com.bv.lumivane.install.QXShortcutPanelAutomationHelper",
-                            [](InstallerContext& context, const PanelRecord&) {
-                              return std::make_unique<QXShortcutPanelAutomationHelper>(context);
-                            });
+  RegisterConsoleForm<QXShortcutConsolePanel>(pages,
+                                              "com.bv.lumivane.install.QXShortcutConsolePanel");
+  RegisterAutomationForm<QXShortcutPanelAutomationHelper>(
+      pages, "com.bv.lumivane.install.QXShortcutPanelAutomationHelper");
   pages->RegisterConsole("com.bv.lumivane.install.QXFinishConsolePanel",
                          [state](InstallerContext& context, const PanelRecord& panel) {
                            return std::make_unique<QXFinishConsolePanel>(context, panel, state);
                          });
-  pages->RegisterAutomation("com.bv.lumivane.install.QXFinishPanelAutomation",
-                            [](InstallerContext&, const PanelRecord&) {
-                              return std::make_unique<QXFinishPanelAutomation>();
-                            });
+  RegisterAutomationForm<QXFinishPanelAutomation>(
+      pages, "com.bv.lumivane.install.QXFinishPanelAutomation");
   // The installation page is the framework's own unpacking, shown in lines.
-  pages->RegisterConsole("com.bv.lumivane.install.QXInstallConsolePanel",
-                         [](InstallerContext& context, const PanelRecord& panel) {
-                           return std::make_unique<UnpackConsolePanel>(context, panel);
-                         });
-  pages->RegisterAutomation("com.bv.lumivane.install.QXInstallPanelAutomationHelper",
-                            [](InstallerContext& context, const PanelRecord&) {
-                              return std::make_unique<UnpackPanelAutomation>(context);
-                            });
-  pages->RegisterConsole("com.bv.lumivane.install.QXTargetConsolePanel",
-                         [](InstallerContext& context, const PanelRecord&) {
-                           return std::make_unique<QXTargetConsolePanel>(context);
-                         });
-  pages->RegisterAutomation("com.bv.lumivane.install.QXTargetPanelAutomation",
-                            [](InstallerContext& context, const PanelRecord&) {
-                              return std::make_unique<QXTargetPanelAutomation>(context);
-                            });
+  RegisterConsoleForm<UnpackConsolePanel>(pages, "com.bv.lumivane.install.QXInstallConsolePanel");
+  RegisterAutomationForm<UnpackPanelAutomation>(
+      pages, "com.bv.lumivane.install.QXInstallPanelAutomationHelper");
+  RegisterConsoleForm<QXTargetConsolePanel>(pages, "com.bv.lumivane.install.QXTargetConsolePanel");
+  RegisterAutomationForm<QXTargetPanelAutomation>(
+      pages, "com.bv.lumivane.install.QXTargetPanelAutomation");
 }
 
 }  // namespace tarvenix
