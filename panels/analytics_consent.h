@@ -28,8 +28,6 @@ inline constexpr char kDoNotAskAgainKeyPrefix[] = "DO_NOT_ASK_ME_AGAINTARVENIX";
 // The pages the consent texts point to.
 inline constexpr char kPrivacyPolicyAddress[] = "https://www.brevalon.example/legal/privacy";
 inline constexpr char kTermsOfUseAddress[] = "https://www.brevalon.example/legal/terms-of-use";
-inline constexpr char kDataCollectionNoticeAddress[] =
-    "https://www.brevalon.example/tarvenix/data-collection-notice";
 
 // The notice on what is collected and how to stop it (four lines; the second
 // ends with a blank).

@@ -1,29 +1,21 @@
 #include "panels/qx_finish_console_panel.h"
 
-#include <unistd.h>
-
-#include "common/file_util.h"
 #include "framework/answer_file.h"
 #include "framework/console.h"
 #include "framework/console_questions.h"
 #include "framework/java_preferences.h"
 #include "panels/analytics_consent.h"
+#include "panels/installation_rights.h"
 #include "panels/product_menu_entry.h"
 #include "panels/uninstaller_desktop_entry.h"
 
 namespace tarvenix {
-namespace {
-
-void ErrorLine(const std::string& line) {
-  std::string text = line + "\n";
-  (void)WriteAll(STDERR_FILENO, text.data(), text.size());
-}
-
-}  // namespace
 
 void WriteFinishUninstallEntries(InstallData& data, const std::optional<std::string>& base) {
   std::string err;
-  if (!WriteUninstallerDesktopEntry(data.properties, base, data.uninstall, &err)) ErrorLine(err);
+  if (!WriteUninstallerDesktopEntry(data.properties, base, data.uninstall, &err)) {
+    PrintErrorLine(err);
+  }
   RegisterProductMenuEntry(data.properties, data.uninstall);
 }
 
@@ -40,7 +32,7 @@ void QXFinishConsolePanel::SaveAnswerFile(InstallData& data, const std::string& 
     saved = context_.answers->Save(path, &err);
   }
   if (!saved) {
-    ErrorLine(err);
+    PrintErrorLine(err);
     console.Println("failed to save the installation into file [" + path + "]");
   }
 }

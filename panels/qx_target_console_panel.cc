@@ -3,6 +3,9 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <memory>
+#include <string_view>
+
 #include <pugixml.hpp>
 
 #include "framework/console.h"
@@ -17,18 +20,13 @@ bool IsBlank(const std::string& text) {
 }
 
 bool HasEntries(const std::string& dir) {
-  DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) return false;
-  bool found = false;
-  while (dirent* entry = ::readdir(d)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") {
-      found = true;
-      break;
-    }
+  std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), ::closedir);
+  if (!d) return false;
+  while (const dirent* entry = ::readdir(d.get())) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") return true;
   }
-  ::closedir(d);
-  return found;
+  return false;
 }
 
 }  // namespace
