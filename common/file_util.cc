@@ -88,4 +88,28 @@ bool ReplaceFile(const std::string& path, std::string_view data, std::string* er
   return true;
 }
 
+bool CopyFileToFd(const std::string& path, const std::string& in_label, int out_fd,
+                  const std::string& out_label, std::string* err, uint64_t* copied) {
+  ScopedFd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in.valid()) {
+    *err = in_label + ": " + ErrnoText(errno);
+    return false;
+  }
+  std::string buf(1 << 20, '\0');
+  for (;;) {
+    ssize_t n = ::read(in.get(), buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *err = in_label + ": " + ErrnoText(errno);
+      return false;
+    }
+    if (n == 0) return true;
+    if (!WriteAll(out_fd, buf.data(), static_cast<size_t>(n))) {
+      *err = out_label + ": " + ErrnoText(errno);
+      return false;
+    }
+    if (copied != nullptr) *copied += static_cast<uint64_t>(n);
+  }
+}
+
 }  // namespace tarvenix

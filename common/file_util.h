@@ -1,6 +1,7 @@
 #ifndef COMMON_FILE_UTIL_H_
 #define COMMON_FILE_UTIL_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,13 @@ bool WriteStringToFile(const std::string& path, std::string_view data, std::stri
 // are kept; a new file gets 0666 less the umask. On failure the temporary
 // file is removed and *err names `path`.
 bool ReplaceFile(const std::string& path, std::string_view data, std::string* err);
+
+// Copies the whole file at `path` into `out_fd`, from that descriptor's
+// offset on, and adds the number of bytes copied to *copied when given.
+// Errors name the side that failed: "<in_label>: <errno text>" when opening
+// or reading fails, "<out_label>: <errno text>" when writing fails.
+bool CopyFileToFd(const std::string& path, const std::string& in_label, int out_fd,
+                  const std::string& out_label, std::string* err, uint64_t* copied = nullptr);
 
 // Writes all of `data` to `fd`, retrying short writes and EINTR.
 bool WriteAll(int fd, const void* data, size_t size);

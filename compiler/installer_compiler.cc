@@ -60,26 +60,9 @@ class FileSource {
 
 bool CopyLauncher(const std::string& launcher, int out_fd, const std::string& out_name,
                   std::string* err) {
-  ScopedFd in(::open(launcher.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!in.valid()) {
-    *err = "launcher " + launcher + ": " + ErrnoText(errno);
-    return false;
-  }
-  std::vector<char> buf(1 << 20);
   uint64_t total = 0;
-  for (;;) {
-    ssize_t n = ::read(in.get(), buf.data(), buf.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *err = "launcher " + launcher + ": " + ErrnoText(errno);
-      return false;
-    }
-    if (n == 0) break;
-    if (!WriteAll(out_fd, buf.data(), static_cast<size_t>(n))) {
-      *err = out_name + ": " + ErrnoText(errno);
-      return false;
-    }
-    total += static_cast<uint64_t>(n);
+  if (!CopyFileToFd(launcher, "launcher " + launcher, out_fd, out_name, err, &total)) {
+    return false;
   }
   if (total == 0) {
     *err = "launcher " + launcher + " is empty";

@@ -1,21 +1,11 @@
 #include "framework/console_prompt.h"
 
-#include <algorithm>
-#include <cctype>
 #include <optional>
+
+#include "framework/console_questions.h"
 
 namespace tarvenix {
 namespace {
-
-std::string Trimmed(const std::string& s) {
-  size_t begin = s.find_first_not_of(" \t\r");
-  if (begin == std::string::npos) return "";
-  size_t end = s.find_last_not_of(" \t\r");
-  std::string t = s.substr(begin, end - begin + 1);
-  std::transform(t.begin(), t.end(), t.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return t;
-}
 
 std::optional<Prompt::Answer> Parse(const std::string& answer, Prompt::Options options) {
   bool yes_no = options != Prompt::Options::kOkCancel;
@@ -48,7 +38,7 @@ Prompt::Answer ConsolePrompt::Confirm(Type /*type*/, const std::string& /*title*
   for (;;) {
     std::optional<std::string> line = console_.ReadLine(ask + " ");
     if (!line) return default_answer;
-    std::string answer = Trimmed(*line);
+    std::string answer = NormalizedAnswer(*line);
     if (answer.empty()) return default_answer;
     if (std::optional<Answer> known = Parse(answer, options)) return *known;
   }

@@ -6,13 +6,6 @@
 namespace tarvenix {
 namespace {
 
-std::string Trimmed(const std::string& s) {
-  size_t begin = s.find_first_not_of(" \t\r");
-  if (begin == std::string::npos) return "";
-  size_t end = s.find_last_not_of(" \t\r");
-  return s.substr(begin, end - begin + 1);
-}
-
 std::optional<int> Number(const std::string& s) {
   if (s.empty() || s.size() > 9) return std::nullopt;
   int n = 0;
@@ -25,12 +18,22 @@ std::optional<int> Number(const std::string& s) {
 
 }  // namespace
 
+std::string NormalizedAnswer(const std::string& line) {
+  size_t begin = line.find_first_not_of(" \t\r");
+  if (begin == std::string::npos) return "";
+  size_t end = line.find_last_not_of(" \t\r");
+  std::string answer = line.substr(begin, end - begin + 1);
+  std::transform(answer.begin(), answer.end(), answer.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return answer;
+}
+
 std::optional<int> AskNumberedChoice(Console& console, const std::string& prompt, int first,
                                      int last) {
   for (;;) {
     std::optional<std::string> line = console.ReadLine(prompt);
     if (!line) return std::nullopt;
-    std::optional<int> n = Number(Trimmed(*line));
+    std::optional<int> n = Number(NormalizedAnswer(*line));
     if (n && *n >= first && *n <= last) return n;
   }
 }
@@ -40,9 +43,7 @@ std::optional<bool> AskYesNo(Console& console, const std::string& prompt,
   for (;;) {
     std::optional<std::string> line = console.ReadLine(prompt);
     if (!line) return std::nullopt;
-    std::string answer = Trimmed(*line);
-    std::transform(answer.begin(), answer.end(), answer.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::string answer = NormalizedAnswer(*line);
     if (answer.empty() && default_answer) return default_answer;
     if (answer == "y" || answer == "yes") return true;
     if (answer == "n" || answer == "no") return false;

@@ -12,6 +12,10 @@ namespace tarvenix {
 // cannot use, and gives nullopt once the input has ended, so that no page
 // loops on a closed input; what the end of input means is the page's choice.
 
+// An answer as the questions compare it: blanks (and a carriage return)
+// around it dropped, letters in lower case.
+std::string NormalizedAnswer(const std::string& line);
+
 // A numbered choice ("Press 1 to continue, 2 to quit, 3 to redisplay"):
 // `prompt` is shown as it is, and a number from `first` to `last` (blanks
 // around it allowed) is the answer. Empty answers, other text and numbers out

@@ -53,30 +53,6 @@ class NamedListener : public InstallerListener {
   explicit NamedListener(std::string name) : name(std::move(name)) {}
   bool Initialise(std::string*) override { return true; }
   bool IsFileListener() override { return false; }
-  bool BeforePacks(const std::vector<PackRecord>&, ProgressListener*, std::string*) override {
-    return true;
-  }
-  bool BeforePack(const PackRecord&, int, std::string*) override { return true; }
-  bool AfterPack(const PackRecord&, int, std::string*) override { return true; }
-  bool AfterPacks(const std::vector<PackRecord>&, ProgressListener*, std::string*) override {
-    return true;
-  }
-  bool BeforeDir(const std::string&, const PackFileRecord*, const PackRecord&,
-                 std::string*) override {
-    return true;
-  }
-  bool AfterDir(const std::string&, const PackFileRecord*, const PackRecord&,
-                std::string*) override {
-    return true;
-  }
-  bool BeforeFile(const std::string&, const PackFileRecord&, const PackRecord&,
-                  std::string*) override {
-    return true;
-  }
-  bool AfterFile(const std::string&, const PackFileRecord&, const PackRecord&,
-                 std::string*) override {
-    return true;
-  }
   std::string name;
 };
 

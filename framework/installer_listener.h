@@ -25,20 +25,37 @@ class InstallerListener {
 
   virtual bool Initialise(std::string* err) = 0;
   virtual bool IsFileListener() = 0;
-  virtual bool BeforePacks(const std::vector<PackRecord>& packs, ProgressListener* progress,
-                           std::string* err) = 0;
-  virtual bool BeforePack(const PackRecord& pack, int index, std::string* err) = 0;
-  virtual bool AfterPack(const PackRecord& pack, int index, std::string* err) = 0;
-  virtual bool AfterPacks(const std::vector<PackRecord>& packs, ProgressListener* progress,
-                          std::string* err) = 0;
-  virtual bool BeforeDir(const std::string& dir, const PackFileRecord* file, const PackRecord& pack,
-                         std::string* err) = 0;
-  virtual bool AfterDir(const std::string& dir, const PackFileRecord* file, const PackRecord& pack,
-                        std::string* err) = 0;
-  virtual bool BeforeFile(const std::string& path, const PackFileRecord& file,
-                          const PackRecord& pack, std::string* err) = 0;
-  virtual bool AfterFile(const std::string& path, const PackFileRecord& file,
-                         const PackRecord& pack, std::string* err) = 0;
+  // The events do nothing unless a listener overrides them.
+  virtual bool BeforePacks(const std::vector<PackRecord>& /*packs*/, ProgressListener* /*progress*/,
+                           std::string* /*err*/) {
+    return true;
+  }
+  virtual bool BeforePack(const PackRecord& /*pack*/, int /*index*/, std::string* /*err*/) {
+    return true;
+  }
+  virtual bool AfterPack(const PackRecord& /*pack*/, int /*index*/, std::string* /*err*/) {
+    return true;
+  }
+  virtual bool AfterPacks(const std::vector<PackRecord>& /*packs*/, ProgressListener* /*progress*/,
+                          std::string* /*err*/) {
+    return true;
+  }
+  virtual bool BeforeDir(const std::string& /*dir*/, const PackFileRecord* /*file*/,
+                         const PackRecord& /*pack*/, std::string* /*err*/) {
+    return true;
+  }
+  virtual bool AfterDir(const std::string& /*dir*/, const PackFileRecord* /*file*/,
+                        const PackRecord& /*pack*/, std::string* /*err*/) {
+    return true;
+  }
+  virtual bool BeforeFile(const std::string& /*path*/, const PackFileRecord& /*file*/,
+                          const PackRecord& /*pack*/, std::string* /*err*/) {
+    return true;
+  }
+  virtual bool AfterFile(const std::string& /*path*/, const PackFileRecord& /*file*/,
+                         const PackRecord& /*pack*/, std::string* /*err*/) {
+    return true;
+  }
 };
 
 }  // namespace tarvenix

@@ -30,28 +30,6 @@ std::string ParentOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool CopyFile(const std::string& from, int to_fd, std::string* err) {
-  ScopedFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!in.valid()) {
-    *err = from + ": " + ErrnoText(errno);
-    return false;
-  }
-  std::string buf(1 << 20, '\0');
-  for (;;) {
-    ssize_t n = ::read(in.get(), buf.data(), buf.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *err = from + ": " + ErrnoText(errno);
-      return false;
-    }
-    if (n == 0) return true;
-    if (!WriteAll(to_fd, buf.data(), static_cast<size_t>(n))) {
-      *err = "writing the copy of " + from + ": " + ErrnoText(errno);
-      return false;
-    }
-  }
-}
-
 // The relaunch copy, removed when this object goes, and by the signal
 // handlers if a signal ends the installer first.
 class TemporaryCopy {
@@ -65,7 +43,7 @@ class TemporaryCopy {
     ScopedFd fd = CreateUniqueFile(dir, "Halvoria", ".jar", &path_, err);
     if (!fd.valid()) return false;
     slot_ = SignalCleanup::Add(path_);
-    if (!CopyFile(source, fd.get(), err)) return false;
+    if (!CopyFileToFd(source, source, fd.get(), "writing the copy of " + source, err)) return false;
     if (::close(fd.Release()) != 0) {
       *err = path_ + ": " + ErrnoText(errno);
       return false;

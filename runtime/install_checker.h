@@ -67,25 +67,8 @@ class InstallChecker : public InstallerListener {
 
   bool Initialise(std::string* err) override;
   bool IsFileListener() override { return true; }
-  bool BeforePacks(const std::vector<PackRecord>&, ProgressListener*, std::string*) override {
-    return true;
-  }
-  bool BeforePack(const PackRecord&, int, std::string*) override { return true; }
-  bool AfterPack(const PackRecord&, int, std::string*) override { return true; }
   bool AfterPacks(const std::vector<PackRecord>& packs, ProgressListener* progress,
                   std::string* err) override;
-  bool BeforeDir(const std::string&, const PackFileRecord*, const PackRecord&,
-                 std::string*) override {
-    return true;
-  }
-  bool AfterDir(const std::string&, const PackFileRecord*, const PackRecord&,
-                std::string*) override {
-    return true;
-  }
-  bool BeforeFile(const std::string&, const PackFileRecord&, const PackRecord&,
-                  std::string*) override {
-    return true;
-  }
   bool AfterFile(const std::string& path, const PackFileRecord& file, const PackRecord& pack,
                  std::string* err) override;
 

@@ -15,11 +15,6 @@ namespace tarvenix {
 namespace {
 
 bool CopyBeside(const std::string& from, const std::string& to, std::string* err) {
-  ScopedFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!in.valid()) {
-    *err = from + ": " + ErrnoText(errno);
-    return false;
-  }
   // O_EXCL after the unlink: whatever sat at `to` (a link to a file of
   // someone else's, say) is replaced, never written through.
   ::unlink(to.c_str());
@@ -28,20 +23,7 @@ bool CopyBeside(const std::string& from, const std::string& to, std::string* err
     *err = to + ": " + ErrnoText(errno);
     return false;
   }
-  std::string buf(1 << 16, '\0');
-  for (;;) {
-    ssize_t n = ::read(in.get(), buf.data(), buf.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *err = from + ": " + ErrnoText(errno);
-      return false;
-    }
-    if (n == 0) break;
-    if (!WriteAll(out.get(), buf.data(), static_cast<size_t>(n))) {
-      *err = to + ": " + ErrnoText(errno);
-      return false;
-    }
-  }
+  if (!CopyFileToFd(from, from, out.get(), to, err)) return false;
   if (::close(out.Release()) != 0) {
     *err = to + ": " + ErrnoText(errno);
     return false;
