@@ -112,4 +112,9 @@ bool CopyFileToFd(const std::string& path, const std::string& in_label, int out_
   }
 }
 
+void PrintErrorLine(const std::string& line) {
+  std::string text = line + "\n";
+  (void)WriteAll(STDERR_FILENO, text.data(), text.size());
+}
+
 }  // namespace tarvenix

@@ -32,6 +32,10 @@ bool ReplaceFile(const std::string& path, std::string_view data, std::string* er
 bool CopyFileToFd(const std::string& path, const std::string& in_label, int out_fd,
                   const std::string& out_label, std::string* err, uint64_t* copied = nullptr);
 
+// Writes `line` and a line end to standard error in one write, so that lines
+// of different threads or processes do not mix.
+void PrintErrorLine(const std::string& line);
+
 // Writes all of `data` to `fd`, retrying short writes and EINTR.
 bool WriteAll(int fd, const void* data, size_t size);
 

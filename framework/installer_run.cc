@@ -29,11 +29,6 @@
 namespace tarvenix {
 namespace {
 
-void ErrLine(const std::string& line) {
-  std::string text = line + "\n";
-  (void)WriteAll(STDERR_FILENO, text.data(), text.size());
-}
-
 // The reason a command line cannot be used, then how to use it.
 int UsageError(const std::string& reason) {
   std::string text = reason + "\n" + CommandLineUsage();
@@ -52,9 +47,10 @@ class StepTrace {
   }
   // Reports a failure that ends the run, then returns `status`.
   int Fail(const std::string& message, int status = kExitFailed) const {
-    if (!message.empty()) ErrLine(message);
+    if (!message.empty()) PrintErrorLine(message);
     if (enabled_) {
-      for (auto it = steps_.rbegin(); it != steps_.rend(); ++it) ErrLine("    during: " + *it);
+      for (auto it = steps_.rbegin(); it != steps_.rend(); ++it)
+        PrintErrorLine("    during: " + *it);
     }
     return status;
   }
@@ -95,12 +91,12 @@ int RunInstaller(const HandOver& hand_over, const InstallerRegistrations& regist
 
   if (cl.action == CommandLine::Action::kGraphical) {
     if (::isatty(STDIN_FILENO) != 1) {
-      ErrLine(
+      PrintErrorLine(
           "Graphical mode is not available in this build and no terminal is attached: "
           "start the installer with -console on a terminal, or give an answer file.");
       return kExitFailed;
     }
-    ErrLine("Graphical mode is not available in this build; continuing in console mode.");
+    PrintErrorLine("Graphical mode is not available in this build; continuing in console mode.");
     cl.action = CommandLine::Action::kConsole;
   }
   if (!cl.media_dir.empty()) {
@@ -221,7 +217,7 @@ int RunInstaller(const HandOver& hand_over, const InstallerRegistrations& regist
         // a failure of ours.
         logger.Fine("A listener ended the installer with status " + std::to_string(*status) +
                     (err.empty() ? "" : ": " + err));
-        if (!exit.message().empty()) ErrLine(exit.message());
+        if (!exit.message().empty()) PrintErrorLine(exit.message());
         return *status;
       }
       return trace.Fail(err);
@@ -238,7 +234,7 @@ int RunInstaller(const HandOver& hand_over, const InstallerRegistrations& regist
   int status = kExitDone;
   switch (cl.action) {
     case CommandLine::Action::kAutomated: {
-      AutomatedInstaller installer(context, pages, sequence, StdoutPrinter(), &ErrLine);
+      AutomatedInstaller installer(context, pages, sequence, StdoutPrinter(), &PrintErrorLine);
       status = installer.Run(answers, defaults);
       break;
     }

@@ -22,11 +22,6 @@ namespace {
 constexpr char kLangpackEntry[] = "langpack.xml";
 constexpr char kConfirmTitle[] = "Uninstaller";
 
-void ErrLine(const std::string& line) {
-  std::string text = line + "\n";
-  (void)WriteAll(STDERR_FILENO, text.data(), text.size());
-}
-
 // A line at each tenth of the way, so that a long deletion shows it is alive
 // without flooding a log of the session.
 class ConsoleDeletionProgress : public ProgressListener {
@@ -70,7 +65,7 @@ int RunUninstaller(const HandOver& hand_over, const UninstallerRegistrations& re
   UninstallerCommandLine cl;
   std::string err;
   if (!ParseUninstallerCommandLine(hand_over.user_args, &cl, &err)) {
-    ErrLine(err);
+    PrintErrorLine(err);
     std::string usage = UninstallerUsage();
     (void)WriteAll(STDERR_FILENO, usage.data(), usage.size());
     return kExitFailed;
@@ -83,13 +78,13 @@ int RunUninstaller(const HandOver& hand_over, const UninstallerRegistrations& re
   MessageTable messages;
   if (!archive || !ReadUninstallerData(*archive, &data, &err) ||
       !LoadMessages(*archive, &messages, &err)) {
-    ErrLine(err);
+    PrintErrorLine(err);
     return kExitFailed;
   }
 
   bool interactive = options.interactive.value_or(::isatty(STDIN_FILENO) == 1);
   if (!cl.force && !interactive) {
-    ErrLine(
+    PrintErrorLine(
         "The uninstaller asks for confirmation and no terminal is attached: run it on a "
         "terminal, or with -f to uninstall without asking.");
     return kExitFailed;
@@ -124,7 +119,7 @@ int RunUninstaller(const HandOver& hand_over, const UninstallerRegistrations& re
   if (registrations) registrations(context, factory);
   std::vector<std::unique_ptr<UninstallerListener>> owned;
   if (!CreateUninstallerListeners(data.listeners, factory, context, &owned, &err)) {
-    ErrLine(err);
+    PrintErrorLine(err);
     return kExitFailed;
   }
   std::vector<UninstallerListener*> listeners;
@@ -137,7 +132,7 @@ int RunUninstaller(const HandOver& hand_over, const UninstallerRegistrations& re
                   (why.empty() ? "" : ": " + why));
       return *status;
     }
-    ErrLine(why);
+    PrintErrorLine(why);
     return kExitFailed;
   };
   for (UninstallerListener* l : listeners) {

@@ -52,11 +52,6 @@ ReportChannel LineReportChannel(std::function<void(const std::string&)> println)
   };
 }
 
-void PrintErrorLine(const std::string& line) {
-  std::string text = line + "\n";
-  (void)WriteAll(STDERR_FILENO, text.data(), text.size());
-}
-
 bool InstallationRights::Check(const std::string& dir, const ReportChannel& report) {
   const std::string marker = dir + "/" + kMarkerDirectory + "/" + kMarkerName;
   struct stat st;

@@ -45,9 +45,6 @@ using ReportChannel = std::function<void(const std::string& title, const std::st
 // A channel that prints each report's text as one line through `println`.
 ReportChannel LineReportChannel(std::function<void(const std::string&)> println);
 
-// Writes `line` and a line end to standard error.
-void PrintErrorLine(const std::string& line);
-
 class InstallationRights {
  public:
   // The places the open-files tool is looked for, in order.

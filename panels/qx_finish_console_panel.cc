@@ -1,11 +1,11 @@
 #include "panels/qx_finish_console_panel.h"
 
+#include "common/file_util.h"
 #include "framework/answer_file.h"
 #include "framework/console.h"
 #include "framework/console_questions.h"
 #include "framework/java_preferences.h"
 #include "panels/analytics_consent.h"
-#include "panels/installation_rights.h"
 #include "panels/product_menu_entry.h"
 #include "panels/uninstaller_desktop_entry.h"
 

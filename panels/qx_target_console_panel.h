@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "common/file_util.h"
 #include "framework/installer_context.h"
 #include "framework/panel_forms.h"
 #include "panels/installation_rights.h"

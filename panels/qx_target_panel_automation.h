@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_util.h"
 #include "framework/installer_context.h"
 #include "framework/panel_forms.h"
 #include "panels/installation_rights.h"

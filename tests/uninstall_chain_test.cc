@@ -111,8 +111,10 @@ TEST_F(UninstallChainTest, RemovesTheInstallationAndWhatItRegistered) {
     // A link inside the installation to a directory of the user's.
     WriteFile(tmp.Path("mine/data.txt"), "mine");
     ASSERT_EQ(::symlink(tmp.Path("mine").c_str(), (dir + "/plugins/mine").c_str()), 0);
-    bool menu_entry_logged = Logged(home + kMenuEntry);
-    bool start_entry_made = PathExists(dir + "/Uninstaller/startuninstall.desktop");
+    // The unattended installation made both entries and logged the menu's.
+    ASSERT_TRUE(Logged(home + kMenuEntry)) << install_log;
+    ASSERT_TRUE(PathExists(home + kMenuEntry));
+    ASSERT_TRUE(PathExists(dir + "/Uninstaller/startuninstall.desktop"));
 
     ProcessResult r = Uninstall(dir, {"-f"}, c.input);
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
@@ -123,8 +125,7 @@ TEST_F(UninstallChainTest, RemovesTheInstallationAndWhatItRegistered) {
     EXPECT_FALSE(PathExists(middle));
     EXPECT_EQ(PathExists(maker), c.other_in_maker);
     EXPECT_EQ(testing::ReadFile(tmp.Path("mine/data.txt")), "mine");
-    if (start_entry_made) EXPECT_FALSE(PathExists(dir + "/Uninstaller/startuninstall.desktop"));
-    if (menu_entry_logged) EXPECT_FALSE(PathExists(home + kMenuEntry));
+    EXPECT_FALSE(PathExists(home + kMenuEntry));
     EXPECT_EQ(r.out.find("Do you want to delete " + home + "/.tarvenix") != std::string::npos,
               c.config);
     if (c.config) EXPECT_EQ(PathExists(home + "/.tarvenix"), c.config_kept);
