@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build clang libclang-rt-14-dev lld
+  build-essential cmake ninja-build ccache clang libclang-rt-14-dev lld
   libc6-dev zlib1g-dev libpugixml-dev libedit-dev libfltk1.3-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk-headless
