@@ -57,6 +57,20 @@ struct ProcessOptions {
 // collects its output.
 ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
 
+// Sets an environment variable of this process for one scope (nullopt:
+// removes it), and puts back what was there before.
+class ScopedEnv {
+ public:
+  ScopedEnv(std::string name, const std::optional<std::string>& value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> before_;
+};
+
 }  // namespace tarvenix::testing
 
 #endif  // COMMON_TEST_SUPPORT_H_

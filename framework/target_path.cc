@@ -1,21 +1,38 @@
 #include "framework/target_path.h"
 
-#include <unistd.h>
-
 #include <string>
+#include <vector>
+
+#include "framework/start_directory.h"
 
 namespace tarvenix {
 
-std::string NormalizeInstallDir(std::string_view install_dir) {
-  std::string dir(install_dir);
-  if (dir.empty() || dir.front() != '/') {
-    std::string cwd;
-    char buf[4096];
-    if (::getcwd(buf, sizeof buf) != nullptr) cwd = buf;
-    dir = dir.empty() ? cwd : cwd + "/" + dir;
+std::string LexicallyNormalAbsolute(std::string_view path) {
+  std::vector<std::string_view> kept;
+  size_t pos = 0;
+  while (pos <= path.size()) {
+    size_t end = path.find('/', pos);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view component = path.substr(pos, end - pos);
+    if (component == "..") {
+      if (!kept.empty()) kept.pop_back();
+    } else if (!component.empty() && component != ".") {
+      kept.push_back(component);
+    }
+    pos = end + 1;
   }
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  return dir;
+  if (kept.empty()) return "/";
+  std::string out;
+  for (std::string_view component : kept) {
+    out += '/';
+    out += component;
+  }
+  return out;
+}
+
+std::string NormalizeInstallDir(std::string_view install_dir) {
+  if (install_dir.empty()) return LexicallyNormalAbsolute(StartDirectory());
+  return LexicallyNormalAbsolute(FromStartDirectory(std::string(install_dir)));
 }
 
 bool ResolveTargetPath(std::string_view target_path, const std::string& install_dir,

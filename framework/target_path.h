@@ -23,9 +23,19 @@ struct TargetPath {
   std::string absolute;
 };
 
-// The installation directory as the unpacker uses it: made absolute against
-// the working directory, without trailing slashes ("/" stays "/").
+// The installation directory as every step uses it, to check, empty, install
+// into and record one and the same directory: made absolute against the
+// user's start directory (start_directory.h), then "." and ".." components
+// resolved lexically and empty ones dropped, no trailing slash ("/" stays
+// "/"). An empty path gives the start directory. Resolving ".." here rather
+// than leaving it to the kernel matters: "dir/missing/.." names no existing
+// directory for a check made before "missing" exists, but names "dir" once
+// the unpacker has created it.
 std::string NormalizeInstallDir(std::string_view install_dir);
+
+// `path` (absolute) with "." and ".." components resolved and empty ones
+// dropped; ".." at the root stays at the root.
+std::string LexicallyNormalAbsolute(std::string_view path);
 
 // Resolves `target_path` against `install_dir` (already normalised). The part
 // after the prefix has its variables replaced, then empty and "." components

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/test_support.h"
+#include "framework/start_directory.h"
+
 namespace tarvenix {
 namespace {
 
@@ -60,6 +63,35 @@ TEST(TargetPathTest, InstallDirNormalised) {
   EXPECT_EQ(NormalizeInstallDir("/"), "/");
   EXPECT_EQ(NormalizeInstallDir("rel").front(), '/');
   EXPECT_TRUE(NormalizeInstallDir("rel").ends_with("/rel"));
+}
+
+// One directory for every spelling: "." and ".." resolved after the path is
+// made absolute against the user's start directory, whether or not the
+// directories it passes through exist.
+TEST(TargetPathTest, InstallDirResolvesDotsFromTheStartDirectory) {
+  testing::ScopedEnv start(kStartDirectoryEnv, "/home/u/start");
+  const struct {
+    const char* given;
+    const char* normalised;
+  } cases[] = {
+      {"/home/u/data/missing/..", "/home/u/data"},
+      {"/home/u/data/missing/../", "/home/u/data"},
+      {"/home/u/./data/.", "/home/u/data"},
+      {"/home/u/data/a/b/../../c", "/home/u/data/c"},
+      {"/..", "/"},
+      {"/../../etc/..", "/"},
+      {"/opt/..T/.T./x..", "/opt/..T/.T./x.."},
+      {"rel", "/home/u/start/rel"},
+      {"rel/..", "/home/u/start"},
+      {"../other", "/home/u/other"},
+      {"./x/../../y", "/home/u/y"},
+      {"", "/home/u/start"},
+      {".", "/home/u/start"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    EXPECT_EQ(NormalizeInstallDir(c.given), c.normalised);
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "common/scoped_fd.h"
 #include "framework/target_path.h"
 #include "framework/tree_removal.h"
+#include "panels/installation_record.h"
 
 namespace tarvenix {
 namespace {
@@ -52,12 +53,14 @@ ReportChannel LineReportChannel(std::function<void(const std::string&)> println)
   };
 }
 
-bool InstallationRights::Check(const std::string& dir, const ReportChannel& report) {
+bool InstallationRights::Check(const std::string& given, const ReportChannel& report) {
+  // Checked and emptied as the unpacker will name it: "dir/missing/.." must
+  // be judged as "dir", not as a path that does not exist yet.
+  const std::string dir = NormalizeInstallDir(given);
   const std::string marker = dir + "/" + kMarkerDirectory + "/" + kMarkerName;
   struct stat st;
-  if (::stat(marker.c_str(), &st) == 0) {
-    switch (
-        ProbeRunningInstance(NormalizeInstallDir(marker), properties_, runner_, logger_, tools_)) {
+  if (::stat(marker.c_str(), &st) == 0 && HoldsInstallationRecord(dir, app_name_)) {
+    switch (ProbeRunningInstance(marker, properties_, runner_, logger_, tools_)) {
       case ProbeResult::kCopyFailed:
         report(kUninstallationErrorTitle, kInsufficientRightsText);
         exit_.Request(kExitFailed);

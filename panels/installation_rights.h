@@ -6,9 +6,10 @@
 // page runs them before it lets the user go on.
 //
 // A directory holds an earlier installation when "plugins/filemanager.jar"
-// exists below it. Such a directory is refused while some process holds that
-// file open (the product is running from it); otherwise it is accepted and
-// emptied. A directory without the marker is accepted when it is missing,
+// exists below it and it holds the product's installation record
+// (installation_record.h). Such a directory is refused while some process
+// holds that file open (the product is running from it); otherwise it is
+// accepted and emptied. Any other directory is accepted when it is missing,
 // empty, or holds only one of the left-overs of an earlier removal: an empty
 // "Uninstaller" directory, or a "db" directory whose only entry is
 // "extra_templates". Anything else there is someone else's data and refused.
@@ -50,17 +51,20 @@ class InstallationRights {
   // The places the open-files tool is looked for, in order.
   static std::vector<std::string> DefaultOpenFilesTools() { return kOpenFilesTools; }
 
-  // Everything must outlive the object. `properties` decide the system.
+  // Everything must outlive the object. `properties` decide the system;
+  // `app_name` is the product whose installation record counts.
   InstallationRights(const SystemProperties& properties, ProcessRunner& runner, Logger& logger,
-                     ExitRequest& exit,
+                     ExitRequest& exit, std::string app_name,
                      std::vector<std::string> open_files_tools = DefaultOpenFilesTools())
       : properties_(properties),
         runner_(runner),
         logger_(logger),
         exit_(exit),
+        app_name_(std::move(app_name)),
         tools_(std::move(open_files_tools)) {}
 
-  // Checks `dir` (relative paths count from the working directory) and, when
+  // Checks `dir` as NormalizeInstallDir names it (relative paths count from
+  // the user's start directory, "." and ".." resolved) and, when
   // it is accepted, removes the earlier installation in it
   // (RemoveEarlierInstallation). Refusals are reported through `report` and
   // give false with nothing deleted. When the probe copy beside the marker
@@ -77,6 +81,7 @@ class InstallationRights {
   ProcessRunner& runner_;
   Logger& logger_;
   ExitRequest& exit_;
+  std::string app_name_;
   std::vector<std::string> tools_;
 };
 

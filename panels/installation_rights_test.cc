@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,7 +17,9 @@ namespace tarvenix {
 namespace {
 
 using ::testing::ElementsAre;
+using testing::MakeEarlierInstallation;
 using testing::MakeTree;
+using testing::MakeUninstallerNaming;
 using testing::Present;
 using testing::TreeOf;
 
@@ -39,7 +42,7 @@ class InstallationRightsTest : public ::testing::Test {
   }
 
   bool Check(const std::string& dir, std::vector<std::string> tools) {
-    InstallationRights rights(data_.properties, page_.runner, page_.logger, page_.exit,
+    InstallationRights rights(data_.properties, page_.runner, page_.logger, page_.exit, "Tarvenix",
                               std::move(tools));
     return rights.Check(dir, [this](const std::string& title, const std::string& text) {
       reports_.push_back({title, text});
@@ -111,6 +114,67 @@ TEST_F(InstallationRightsTest, DirectoriesWithoutTheMarker) {
   EXPECT_FALSE(page_.exit.status());
 }
 
+// The marker file alone is anyone's: only a directory that also holds this
+// product's installation record is an earlier installation, emptied without
+// a question. Any other is foreign content, kept whole.
+TEST_F(InstallationRightsTest, AnEarlierInstallationNeedsTheProductsRecord) {
+  const Report foreign{kInstallationErrorTitle, kForeignDirectoryText};
+  const std::vector<std::string> files = {"plugins/filemanager.jar", "my thesis.odt"};
+  struct Case {
+    const char* label;
+    std::function<void(const std::string& dir)> make;
+    bool accepted;
+  } cases[] = {
+      {"the marker alone", [&](const std::string& dir) { MakeTree(dir, files); }, false},
+      {"information of this product",
+       [&](const std::string& dir) { MakeEarlierInstallation(dir, files); }, true},
+      {"information of another product",
+       [&](const std::string& dir) { MakeEarlierInstallation(dir, files, "Other"); }, false},
+      {"information that does not read back",
+       [&](const std::string& dir) {
+         MakeTree(dir, files);
+         testing::WriteFile(dir + "/.installationinformation", "not a record");
+       },
+       false},
+      {"an uninstaller naming this directory",
+       [&](const std::string& dir) {
+         MakeTree(dir, files);
+         MakeUninstallerNaming(dir, dir);
+       },
+       true},
+      {"an uninstaller naming this directory with a trailing slash",
+       [&](const std::string& dir) {
+         MakeTree(dir, files);
+         MakeUninstallerNaming(dir, dir + "/");
+       },
+       true},
+      {"an uninstaller naming another directory",
+       [&](const std::string& dir) {
+         MakeTree(dir, files);
+         MakeUninstallerNaming(dir, tmp_.Path("elsewhere"));
+       },
+       false},
+      {"an uninstaller that is no archive",
+       [&](const std::string& dir) {
+         MakeTree(dir, files);
+         testing::WriteFile(dir + "/Uninstaller/uninstaller.jar", dir + "\n");
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    reports_.clear();
+    page_.runner.commands.clear();
+    const std::string dir = tmp_.Path(std::string("case ") + c.label);
+    c.make(dir);
+    EXPECT_EQ(Check(dir, Tools()), c.accepted);
+    EXPECT_EQ(reports_, c.accepted ? std::vector<Report>{} : std::vector<Report>{foreign});
+    EXPECT_EQ(Present(dir + "/my thesis.odt"), !c.accepted);
+    // Only an earlier installation is probed for a running product.
+    EXPECT_EQ(page_.runner.commands.size(), c.accepted ? 1u : 0u);
+  }
+}
+
 TEST_F(InstallationRightsTest, AFileAtThePathIsRefusedAndKept) {
   const std::string path = tmp_.Path("Tarvenix");
   testing::WriteFile(path, "user data");
@@ -123,9 +187,9 @@ TEST_F(InstallationRightsTest, RemovesAnEarlierInstallationKeepingTemplatesAndLi
   const std::string outside = tmp_.Path("outside");
   MakeTree(outside, {"keep.txt", "dir/keep2.txt"});
   const std::string dir = tmp_.Path("my install");
-  MakeTree(dir, {"plugins/filemanager.jar", "plugins/other.jar", "bin/tarvenix", ".hidden",
-                 "db/extra_templates/mine.ioc", "db/other.db", "deep/a/extra_templates/x",
-                 "deep/a/b/c.txt"});
+  MakeEarlierInstallation(dir, {"plugins/filemanager.jar", "plugins/other.jar", "bin/tarvenix",
+                                ".hidden", "db/extra_templates/mine.ioc", "db/other.db",
+                                "deep/a/extra_templates/x", "deep/a/b/c.txt"});
   std::filesystem::create_symlink(outside + "/keep.txt", dir + "/link-to-file");
   std::filesystem::create_symlink(outside + "/dir", dir + "/link-to-dir");
   std::filesystem::create_symlink(outside + "/dir", dir + "/deep/a/b/nested-link");
@@ -168,7 +232,7 @@ TEST_F(InstallationRightsTest, TheOpenFilesToolDecidesWhetherTheProductRuns) {
     page_.runner.commands.clear();
     page_.runner.result = c.result;
     const std::string dir = tmp_.Path(std::string("case ") + c.label);
-    MakeTree(dir, {"plugins/filemanager.jar", "bin/tarvenix"});
+    MakeEarlierInstallation(dir, {"plugins/filemanager.jar", "bin/tarvenix"});
     EXPECT_EQ(Check(dir, c.tool_exists ? Tools() : std::vector<std::string>{tmp_.Path("none")}),
               c.accepted);
     EXPECT_EQ(page_.runner.commands.size(), c.tool_exists ? 1u : 0u);
@@ -187,9 +251,9 @@ TEST_F(InstallationRightsTest, RealOpenFilesToolSeesTheMarkerHeldOpen) {
 
   RealProcessRunner runner;
   const std::string dir = tmp_.Path("in use dir");
-  MakeTree(dir, {"plugins/filemanager.jar", "bin/tarvenix"});
+  MakeEarlierInstallation(dir, {"plugins/filemanager.jar", "bin/tarvenix"});
   auto check = [&] {
-    InstallationRights rights(data_.properties, runner, page_.logger, page_.exit);
+    InstallationRights rights(data_.properties, runner, page_.logger, page_.exit, "Tarvenix");
     return rights.Check(dir, [this](const std::string& title, const std::string& text) {
       reports_.push_back({title, text});
     });
@@ -212,7 +276,8 @@ TEST_F(InstallationRightsTest, NoProbeCopyEndsTheInstallerAndDeletesNothing) {
   const std::string dir = tmp_.Path("Tarvenix");
   // A non-empty directory where the copy goes cannot be replaced, not even
   // by root.
-  MakeTree(dir, {"plugins/filemanager.jar", "plugins/filemanager.jar1/x", "bin/tarvenix"});
+  MakeEarlierInstallation(
+      dir, {"plugins/filemanager.jar", "plugins/filemanager.jar1/x", "bin/tarvenix"});
   EXPECT_FALSE(Check(dir, Tools()));
   EXPECT_THAT(reports_, ElementsAre(Report{kUninstallationErrorTitle, kInsufficientRightsText}));
   EXPECT_EQ(page_.exit.status(), kExitFailed);
@@ -224,7 +289,7 @@ TEST_F(InstallationRightsTest, ProbeCopyReplacesALinkWithoutWritingThroughIt) {
   const std::string victim = tmp_.Path("victim.txt");
   testing::WriteFile(victim, "precious");
   const std::string dir = tmp_.Path("Tarvenix");
-  MakeTree(dir, {"plugins/filemanager.jar"});
+  MakeEarlierInstallation(dir, {"plugins/filemanager.jar"});
   std::filesystem::create_symlink(victim, dir + "/plugins/filemanager.jar1");
   EXPECT_TRUE(Check(dir, Tools()));
   EXPECT_EQ(testing::ReadFile(victim), "precious");

@@ -38,7 +38,7 @@ QXTargetConsolePanel::QXTargetConsolePanel(InstallerContext& context, LinePrinte
       error_line_(std::move(error_line)),
       writable_(std::move(writable)),
       rights_(context.data->properties, *context.runner, *context.logger, *context.exit,
-              std::move(open_files_tools)) {}
+              context.data->variables.Get("APP_NAME").value_or(""), std::move(open_files_tools)) {}
 
 QXTargetConsolePanel::Overwrite QXTargetConsolePanel::AskOverwrite(const InstallData& data,
                                                                    Console& console) {
@@ -112,9 +112,10 @@ bool QXTargetConsolePanel::RunWithProperties(InstallData& data,
     error_line_(kMissingPathText);
     return false;
   }
-  // Checked after substitution: the directory checked and emptied must be the
-  // one the installation then goes to.
-  const std::string path = data.variables.Replace(it->second);
+  // Checked after substitution and normalisation: the directory checked and
+  // emptied must be the one the installation then goes to and records.
+  const std::string path =
+      TargetPathChecks(data, writable_).Normalize(data.variables.Replace(it->second));
   if (TargetPathChecks::HoldsIncompatibleInstallation(path)) {
     error_line_(data.messages.Get("TargetPanel.incompatibleInstallation"));
     return false;

@@ -28,9 +28,10 @@ namespace tarvenix {
 // unsuccessfully; so does a failed probe copy, with exit status 1 requested.
 //
 // From a properties file: the key INSTALL_PATH (missing or blank: "Missing
-// mandatory target path!"), its variables replaced, must hold no
-// incompatible installation and pass InstallationRights::Check; reports go to
-// the error stream; INSTALL_PATH is then set to it, not made absolute.
+// mandatory target path!"), its variables replaced and normalised as a typed
+// answer is, must hold no incompatible installation and pass
+// InstallationRights::Check; reports go to the error stream; INSTALL_PATH is
+// then set to that normalised path.
 class QXTargetConsolePanel : public ConsolePanel {
  public:
   using LinePrinter = std::function<void(const std::string&)>;

@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include "framework/scripted_console.h"
+#include "framework/start_directory.h"
 #include "framework/target_path.h"
 #include "panels/target_page_test_support.h"
 
@@ -132,7 +133,8 @@ TEST_F(TargetPageTest, TheAnswerBecomesAnAbsolutePath) {
 
 TEST_F(TargetPageTest, AcceptedOverwriteRemovesTheEarlierInstallation) {
   const std::string dir = tmp_.Path("Tarvenix");
-  MakeTree(dir, {"plugins/filemanager.jar", "bin/tarvenix", "db/extra_templates/t.ioc"});
+  testing::MakeEarlierInstallation(
+      dir, {"plugins/filemanager.jar", "bin/tarvenix", "db/extra_templates/t.ioc"});
   ScriptedConsole console({dir, "Y"});
   ASSERT_TRUE(Page().Run(data_, console)) << console.output();
   EXPECT_EQ(data_.variables.Get("INSTALL_PATH"), dir);
@@ -143,7 +145,7 @@ TEST_F(TargetPageTest, AcceptedOverwriteRemovesTheEarlierInstallation) {
 
 TEST_F(TargetPageTest, RunningProductAsksAgainAndDeletesNothing) {
   const std::string dir = tmp_.Path("Tarvenix");
-  MakeTree(dir, {"plugins/filemanager.jar", "bin/tarvenix"});
+  testing::MakeEarlierInstallation(dir, {"plugins/filemanager.jar", "bin/tarvenix"});
   const std::string tool = tmp_.Path("lsof");
   testing::WriteFile(tool, "");
   page_.runner.result = {.started = true, .exit_code = 0};
@@ -156,7 +158,8 @@ TEST_F(TargetPageTest, RunningProductAsksAgainAndDeletesNothing) {
 
 TEST_F(TargetPageTest, FailedProbeCopyEndsThePageWithStatusOne) {
   const std::string dir = tmp_.Path("Tarvenix");
-  MakeTree(dir, {"plugins/filemanager.jar", "plugins/filemanager.jar1/x", "bin/tarvenix"});
+  testing::MakeEarlierInstallation(
+      dir, {"plugins/filemanager.jar", "plugins/filemanager.jar1/x", "bin/tarvenix"});
   ScriptedConsole console({dir, "y", "/never/asked"});
   EXPECT_FALSE(Page().Run(data_, console));
   EXPECT_EQ(console.OutputLines().back(), kInsufficientRightsText);
@@ -171,7 +174,7 @@ TEST_F(TargetPageTest, PropertiesMode) {
   const std::string foreign = tmp_.Path("foreign");
   MakeTree(foreign, {"a"});
   const std::string earlier = tmp_.Path("Tarvenix");
-  MakeTree(earlier, {"plugins/filemanager.jar", "bin/tarvenix"});
+  testing::MakeEarlierInstallation(earlier, {"plugins/filemanager.jar", "bin/tarvenix"});
   struct Case {
     std::map<std::string, std::string> properties;
     bool ok;
@@ -187,9 +190,10 @@ TEST_F(TargetPageTest, PropertiesMode) {
       {{{"INSTALL_PATH", foreign}}, false, {kForeignDirectoryText}, std::nullopt},
       // The substituted path is the one checked and emptied.
       {{{"INSTALL_PATH", tmp_.Path("$APP_NAME")}}, true, {}, earlier},
-      // Not made absolute.
-      {{{"INSTALL_PATH", "relative/dir"}}, true, {}, "relative/dir"},
+      // Made absolute from where the user started the installer.
+      {{{"INSTALL_PATH", "relative/dir"}}, true, {}, tmp_.Path("start/relative/dir")},
   };
+  testing::ScopedEnv start(kStartDirectoryEnv, tmp_.Path("start"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.properties.empty() ? "(none)" : c.properties.begin()->second);
     err_lines_.clear();
@@ -200,6 +204,48 @@ TEST_F(TargetPageTest, PropertiesMode) {
   }
   EXPECT_FALSE(Present(earlier));
   EXPECT_TRUE(Present(foreign + "/a"));
+}
+
+// A path through a directory that does not exist yet and back out of it
+// names the directory it resolves to, in the console and from a properties
+// file alike: that directory is checked (and refused when it holds the user's
+// files), and it is what INSTALL_PATH records when accepted.
+TEST_F(TargetPageTest, DotDotIsResolvedBeforeTheCheck) {
+  const std::string mine = tmp_.Path("mine");
+  MakeTree(mine, {"notes.txt", "photos/a.jpg"});
+  struct Case {
+    std::string given;
+    bool ok;
+    std::optional<std::string> install_path;
+  } cases[] = {
+      {mine + "/missing/..", false, std::nullopt},
+      {mine + "/missing/../", false, std::nullopt},
+      {mine + "/./missing/../.", false, std::nullopt},
+      {mine + "/photos/new/../..", false, std::nullopt},
+      {mine + "/missing/../Tarvenix", true, mine + "/Tarvenix"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    {
+      SCOPED_TRACE("properties");
+      err_lines_.clear();
+      data_.variables.Unset("INSTALL_PATH");
+      EXPECT_EQ(Page().RunWithProperties(data_, {{"INSTALL_PATH", c.given}}), c.ok);
+      EXPECT_EQ(err_lines_, c.ok ? std::vector<std::string>{}
+                                 : std::vector<std::string>{kForeignDirectoryText});
+      EXPECT_EQ(data_.variables.Get("INSTALL_PATH"), c.install_path);
+    }
+    {
+      SCOPED_TRACE("console");
+      data_.variables.Unset("INSTALL_PATH");
+      // The overwrite question comes when the resolved directory has entries.
+      ScriptedConsole console({c.given, "y"});
+      EXPECT_EQ(Page().Run(data_, console), c.ok) << console.output();
+      EXPECT_EQ(data_.variables.Get("INSTALL_PATH"), c.install_path);
+      if (!c.ok) EXPECT_THAT(console.OutputLines(), ::testing::Contains(kForeignDirectoryText));
+    }
+    EXPECT_EQ(TreeOf(mine), (std::set<std::string>{"notes.txt", "photos", "photos/a.jpg"}));
+  }
 }
 
 TEST_F(TargetPageTest, OptionsTemplateAndInstallationRecord) {

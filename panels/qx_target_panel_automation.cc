@@ -11,7 +11,7 @@ QXTargetPanelAutomation::QXTargetPanelAutomation(InstallerContext& context, Line
     : context_(context),
       error_line_(std::move(error_line)),
       rights_(context.data->properties, *context.runner, *context.logger, *context.exit,
-              std::move(open_files_tools)) {}
+              context.data->variables.Get("APP_NAME").value_or(""), std::move(open_files_tools)) {}
 
 void QXTargetPanelAutomation::CreateInstallationRecord(InstallData& data,
                                                        pugi::xml_node& panel_root) {
@@ -27,7 +27,9 @@ bool QXTargetPanelAutomation::ApplyAnswer(InstallData& data, const pugi::xml_nod
            panel_root.attribute("id").as_string();
     return false;
   }
-  const std::string path = data.variables.Replace(given);
+  // The directory checked, emptied, installed into and recorded is one and
+  // the same absolute path, whatever "." or ".." the answer holds.
+  const std::string path = TargetPathChecks(data).Normalize(data.variables.Replace(given));
   if (TargetPathChecks::HoldsIncompatibleInstallation(path)) {
     *err = data.messages.Get("TargetPanel.incompatibleInstallation");
     return false;
@@ -41,9 +43,11 @@ bool QXTargetPanelAutomation::RunAutomated(InstallData& data, const pugi::xml_no
   if (!ApplyAnswer(data, panel_root, err)) return false;
   const std::string path = data.variables.Get(kInstallPathVariable).value_or("");
   if (!rights_.Check(path, LineReportChannel(error_line_))) {
-    // The report is on the error stream already.
-    if (context_.exit->status()) return false;
-    context_.logger->Info("Installation path " + path + " refused; the unattended run goes on");
+    // The reason is on the error stream already. Going on would unpack into
+    // a directory that is someone else's or in use, and its uninstaller
+    // would later delete all of it.
+    if (!context_.exit->status()) *err = "Installation path " + path + " refused";
+    return false;
   }
   return ApplyAnswer(data, panel_root, err);
 }
@@ -52,7 +56,7 @@ void QXTargetPanelAutomation::ProcessOptions(InstallData& data,
                                              const std::map<std::string, std::string>& overrides) {
   auto it = overrides.find(kInstallPathVariable);
   if (it == overrides.end()) return;
-  const std::string path = data.variables.Replace(it->second);
+  const std::string path = TargetPathChecks(data).Normalize(data.variables.Replace(it->second));
   if (TargetPathChecks::HoldsIncompatibleInstallation(path)) {
     error_line_(data.messages.Get("TargetPanel.incompatibleInstallation"));
     return;

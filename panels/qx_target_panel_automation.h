@@ -14,12 +14,15 @@
 namespace tarvenix {
 
 // The unattended form of the installation-path page. The replay takes the
-// `installpath` child of the page's element, replaces its variables and sets
+// `installpath` child of the page's element, replaces its variables,
+// normalises it as the console normalises a typed answer and sets
 // INSTALL_PATH to it, unless the directory holds an incompatible installation
 // (the replay then stops with "TargetPanel.incompatibleInstallation"). Then
 // InstallationRights::Check runs with its reports on the error stream; a
-// refusal does not stop the replay (nothing has been removed then), a failed
-// probe copy does, with exit status 1. Last the first step runs once more.
+// refusal (foreign content, the product running there) stops the replay
+// before anything is written, "Installation path <path> refused", and so does
+// a failed probe copy, with exit status 1 requested. Last the first step runs
+// once more.
 // An element without a non-blank `installpath` stops the replay.
 class QXTargetPanelAutomation : public PanelAutomation {
  public:

@@ -39,38 +39,66 @@ class TargetPanelAutomationTest : public ::testing::Test {
   std::vector<std::string> err_lines_;
 };
 
-// A refusal is told on the error stream and the replay goes on into the
-// directory, nothing removed; an accepted one is emptied first.
-TEST_F(TargetPanelAutomationTest, ReplayGoesOnAfterARefusal) {
+// An earlier installation is emptied and the replay goes on; a refusal is
+// told on the error stream and stops the replay, nothing removed or written.
+// The directory is the answer's path normalised, whatever it spells.
+TEST_F(TargetPanelAutomationTest, ARefusalStopsTheReplay) {
   struct Case {
     const char* label;
     std::vector<std::string> entries;
-    int lsof_exit;
+    bool record;       // the product's installation record is there
+    int lsof_exit;     // 0: the product runs there
+    const char* tail;  // appended to the directory in the answer
     std::vector<std::string> err_lines;
-    bool bin_left;
   } cases[] = {
-      {"earlier installation", {"plugins/filemanager.jar", "bin/tarvenix"}, 1, {}, false},
+      {"earlier installation", {"plugins/filemanager.jar", "bin/tarvenix"}, true, 1, "", {}},
+      {"earlier installation through dots",
+       {"plugins/filemanager.jar", "bin/tarvenix"},
+       true,
+       1,
+       "/./missing/..",
+       {}},
       {"product running",
        {"plugins/filemanager.jar", "bin/tarvenix"},
+       true,
        0,
-       {kProductRunningText},
-       true},
-      {"foreign content", {"bin/tarvenix"}, 1, {kForeignDirectoryText}, true},
+       "",
+       {kProductRunningText}},
+      {"foreign content", {"bin/tarvenix"}, false, 1, "", {kForeignDirectoryText}},
+      {"foreign content through dots",
+       {"bin/tarvenix"},
+       false,
+       1,
+       "/missing/..",
+       {kForeignDirectoryText}},
+      {"marker without a record",
+       {"plugins/filemanager.jar", "bin/tarvenix"},
+       false,
+       1,
+       "",
+       {kForeignDirectoryText}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     err_lines_.clear();
     const std::string dir = tmp_.Path(std::string("Tarvenix ") + c.label);
-    MakeTree(dir, c.entries);
+    if (c.record) {
+      testing::MakeEarlierInstallation(dir, c.entries);
+    } else {
+      MakeTree(dir, c.entries);
+    }
     page_.runner.result = {.started = true, .exit_code = c.lsof_exit};
     std::string err;
     // The element names the directory through a variable.
-    EXPECT_TRUE(
-        Page().RunAutomated(data_, Element(tmp_.Path(std::string("$APP_NAME ") + c.label)), &err))
-        << err;
+    const bool accepted = c.err_lines.empty();
+    EXPECT_EQ(Page().RunAutomated(
+                  data_, Element(tmp_.Path(std::string("$APP_NAME ") + c.label) + c.tail), &err),
+              accepted);
+    EXPECT_EQ(err, accepted ? "" : "Installation path " + dir + " refused");
     EXPECT_EQ(data_.variables.Get("INSTALL_PATH"), dir);
     EXPECT_EQ(err_lines_, c.err_lines);
-    EXPECT_EQ(Present(dir + "/bin/tarvenix"), c.bin_left);
+    EXPECT_EQ(Present(dir + "/bin/tarvenix"), !accepted);
+    EXPECT_FALSE(page_.exit.status());
   }
 }
 
@@ -78,7 +106,8 @@ TEST_F(TargetPanelAutomationTest, StopsTheReplay) {
   const std::string incompatible = tmp_.Path("incompatible");
   MakeTree(incompatible, {".installationinformation", "bin/tarvenix"});
   const std::string no_rights = tmp_.Path("no rights");
-  MakeTree(no_rights, {"plugins/filemanager.jar", "plugins/filemanager.jar1/x", "bin/tarvenix"});
+  testing::MakeEarlierInstallation(
+      no_rights, {"plugins/filemanager.jar", "plugins/filemanager.jar1/x", "bin/tarvenix"});
   struct Case {
     const char* label;
     std::optional<std::string> installpath;

@@ -3,6 +3,8 @@
 
 // Shared by the tests of the installation-path page.
 
+#include <fcntl.h>
+
 #include <filesystem>
 #include <set>
 #include <string>
@@ -10,10 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include "archive/zip_writer.h"
 #include "common/file_util.h"
+#include "common/scoped_fd.h"
 #include "common/test_support.h"
+#include "framework/install_log.h"
+#include "framework/installation_information_file.h"
 #include "framework/installer_context.h"
 #include "framework/process_runner.h"
+#include "framework/uninstaller_archive.h"
 
 namespace tarvenix::testing {
 
@@ -40,6 +47,33 @@ inline void MakeTree(const std::string& root, const std::vector<std::string>& en
       WriteFile(root + "/" + entry, "content of " + entry);
     }
   }
+}
+
+// Makes `entries` below `dir` as MakeTree does, then the record an
+// installation of `app_name` leaves there: its ".installationinformation".
+inline void MakeEarlierInstallation(const std::string& dir, const std::vector<std::string>& entries,
+                                    const std::string& app_name = "Tarvenix") {
+  MakeTree(dir, entries);
+  Variables variables;
+  variables.Set("APP_NAME", app_name);
+  variables.Set("INSTALL_PATH", dir);
+  std::string err;
+  EXPECT_TRUE(WriteInstallationInformationFile(dir, {}, variables, &err)) << err;
+}
+
+// Writes `dir`/Uninstaller/uninstaller.jar holding only an installation log
+// whose directory is `logged_dir`.
+inline void MakeUninstallerNaming(const std::string& dir, const std::string& logged_dir) {
+  std::filesystem::create_directories(dir + "/Uninstaller");
+  const std::string jar = dir + "/Uninstaller/uninstaller.jar";
+  ScopedFd fd(::open(jar.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  ASSERT_TRUE(fd.valid()) << jar;
+  ZipWriter writer(fd.get(), jar);
+  std::string err;
+  InstallLog log{logged_dir, {logged_dir + "/plugins/filemanager.jar"}};
+  ASSERT_TRUE(writer.AddBytes(kInstallLogEntry, 0, EncodeInstallLog(log), &err) &&
+              writer.Finish(&err))
+      << err;
 }
 
 // Whether something (a dangling link too) is at `path`.

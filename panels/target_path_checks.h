@@ -28,15 +28,16 @@ class TargetPathChecks {
   // `data` must outlive the object. An empty `writable` asks access(W_OK).
   explicit TargetPathChecks(const InstallData& data, WritableTest writable = {});
 
-  // INSTALL_PATH when set, else DEFAULT_INSTALL_PATH, else the working
+  // INSTALL_PATH when set, else DEFAULT_INSTALL_PATH, else the start
   // directory; variables replaced.
   std::string CurrentPath() const;
   // What the console offers: CurrentPath(), except that a path inside the
   // home directory (or none at all) becomes the home directory's "Tarvenix".
   std::string ConsoleDefault() const;
   // A leading "~" (alone or before "/") becomes the home directory, then the
-  // path is made absolute against the working directory, trailing "/"
-  // dropped. An empty path gives the working directory.
+  // path is normalised by NormalizeInstallDir: absolute against the user's
+  // start directory, "." and ".." resolved, trailing "/" dropped. An empty
+  // path gives the start directory.
   std::string Normalize(const std::string& path) const;
   // Whether the nearest existing ancestor of `path` (itself included) may be
   // written.
