@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -87,6 +88,7 @@ class EngineRun {
     options.input = std::move(input);
     options.env["TMPDIR"] = dir_.Path("tmp");
     options.env["TARVENIX_ENGINE_REPORT_HAND_OVER"] = std::nullopt;
+    options.env["TARVENIX_START_DIR"] = start_dir_;
     options.cwd = dir_.path();
     return testing::RunProcess(Argv(user_args), options);
   }
@@ -94,8 +96,12 @@ class EngineRun {
   std::string Path(const std::string& relative) const { return dir_.Path(relative); }
   std::string Lock() const { return dir_.Path("tmp/iz-Tarvenix.tmp"); }
   std::map<std::string, std::string>& properties() { return properties_; }
+  // Where the launcher says the user started the installer (none: the
+  // engine was started directly, from the working directory).
+  void set_start_dir(std::optional<std::string> dir) { start_dir_ = std::move(dir); }
 
  private:
+  std::optional<std::string> start_dir_;
   testing::TempDir dir_;
   std::string archive_;
   std::map<std::string, std::string> properties_;
@@ -121,7 +127,8 @@ TEST(EngineTest, BadCommandLinesAndUnreadableFilesShowTheUsage) {
   const Case cases[] = {
       {{"-options"}, "option -options needs a value"},
       {{"-console", "answers.xml"}, "'answers.xml' cannot be combined with '-console'"},
-      {{"missing.xml"}, "cannot read the answer file missing.xml: No such file or directory"},
+      {{"missing.xml"},
+       "cannot read the answer file " + run.Path("missing.xml") + ": No such file or directory"},
       {{run.Path("broken.xml")}, "cannot read the answer file " + run.Path("broken.xml")},
       {{"-console", "-defaults-file", "nowhere.properties"}, "cannot read the defaults file"},
   };
@@ -229,6 +236,30 @@ TEST(EngineTest, LogLevelsAndLogFile) {
   testing::ProcessResult to_file = run.Run({"-console", "-trace", "-logfile", run.Path("log")});
   EXPECT_EQ(to_file.err, "");
   EXPECT_THAT(testing::ReadFile(run.Path("log")), HasSubstr("FINE: Lock file created: "));
+}
+
+// The engine works in the installer's directory, where the launcher moved;
+// the files the user named relative to where they stood are taken from the
+// start directory the launcher passes on.
+TEST(EngineTest, RelativeFilesCountFromTheStartDirectory) {
+  EngineRun run;
+  const std::string start = run.Path("user dir");
+  run.set_start_dir(start);
+  testing::WriteFile(start + "/answers.xml", "<AutomatedInstallation langpack=\"eng\"/>\n");
+  testing::WriteFile(start + "/defaults.properties", "A=b\n");
+  // A decoy where the engine works: reading it would be the fault.
+  testing::WriteFile(run.Path("answers.xml"), "<broken");
+  testing::ProcessResult r = run.Run(
+      {"-trace", "-logfile", "run.log", "-defaults-file", "defaults.properties", "answers.xml"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "[ Unattended installation started ]\n[ Unattended installation finished ]\n");
+  EXPECT_THAT(testing::ReadFile(start + "/run.log"), HasSubstr("FINE: Lock file created: "));
+  EXPECT_FALSE(Exists(run.Path("run.log")));
+
+  testing::ProcessResult tmpl = run.Run({"-options-template", "template.properties"});
+  EXPECT_EQ(tmpl.exit_code, 0) << tmpl.err;
+  EXPECT_TRUE(Exists(start + "/template.properties"));
+  EXPECT_FALSE(Exists(run.Path("template.properties")));
 }
 
 // A file name holding a parenthesis: the installer runs again from a copy in

@@ -21,6 +21,7 @@
 #include "framework/java_properties.h"
 #include "framework/real_process_runner.h"
 #include "framework/signal_cleanup.h"
+#include "framework/start_directory.h"
 #include "framework/stream_prompt.h"
 #include "framework/temp_files.h"
 #include "framework/terminal_console.h"
@@ -83,6 +84,12 @@ int RunInstaller(const HandOver& hand_over, const InstallerRegistrations& regist
   CommandLine cl;
   std::string err;
   if (!ParseCommandLine(hand_over.user_args, &cl, &err)) return UsageError(err);
+  // The launcher has moved to the installer file's own directory: the files
+  // the user named count from where the user started it.
+  for (std::string* path :
+       {&cl.options_file, &cl.answer_file, &cl.defaults_file, &cl.log_file, &cl.media_dir}) {
+    *path = FromStartDirectory(*path);
+  }
   Logger logger;
   std::string log_warning;
   ConfigureLogger(cl, &logger, &log_warning);

@@ -262,6 +262,12 @@ int main(int argc, char** argv) {
     }
     runtime = absolute;
   }
+  // The change of directory below is for the runtime's sake; what the user
+  // named relative to where they stand (an options file, a log file, an
+  // installation path) is resolved by the installer from this variable.
+  if (setenv("TARVENIX_START_DIR", startDir, 1) != 0) {
+    refuse("Cannot pass the start directory on: %s", strerror(errno));
+  }
   printf("current working dir : %s\n", startDir);
   printf("av[0] %s\n", argv[0]);
   char workDir[kTextBufferSize];

@@ -742,6 +742,36 @@ TEST(LauncherTest, LauncherDirectoryLimit) {
   }
 }
 
+// The runtime starts in the launcher's directory, but learns where the user
+// started it, however the launcher was named and whatever an earlier value
+// of the variable said.
+TEST(LauncherTest, PassesTheStartDirectoryOn) {
+  struct Case {
+    const char* label;
+    bool absolute;                     // the launcher named by its absolute path
+    std::optional<std::string> stale;  // a value already in the environment
+  } cases[] = {
+      {"relative name", false, std::nullopt},
+      {"absolute name", true, std::nullopt},
+      {"stale value replaced", false, "/somewhere/else"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    LauncherTree tree;
+    const std::string seen = tree.root + "/start-dir.txt";
+    tree.AddRuntime(tree.RuntimeAt(0), kGoodReport, "",
+                    "printf '%s' \"$TARVENIX_START_DIR\" > " + ShellQuote(seen));
+    ProcessOptions options = tree.Options();
+    options.env["TARVENIX_START_DIR"] = c.stale;
+    const std::string name =
+        c.absolute ? tree.exe : std::filesystem::relative(tree.exe, tree.start).string();
+    ProcessResult r = RunProcess({name}, options);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(tree.Recorded().find("cwd " + tree.app + "\n"), std::string::npos) << tree.Recorded();
+    EXPECT_EQ(ReadFile(seen), tree.start);
+  }
+}
+
 TEST(LauncherTest, ProjectFilePathLimit) {
   struct Case {
     size_t total;  // start directory, slash and argument
