@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <sstream>
 
+#include "common/bounded_read.h"
 #include "common/file_util.h"
 #include "common/scoped_fd.h"
 
@@ -15,7 +16,7 @@ namespace tarvenix {
 
 bool ReadAnswerFile(const std::string& path, pugi::xml_document* doc, std::string* err) {
   std::string bytes;
-  if (!ReadFileToString(path, &bytes, err)) {
+  if (!ReadFileUpTo(path, kMaxInputFileBytes, &bytes, err)) {
     *err = "cannot read the answer file " + *err;
     return false;
   }

@@ -30,8 +30,8 @@ inline constexpr const char* kAnswerFileRoot = "AutomatedInstallation";
 inline constexpr const char* kDefaultAnswerFileName = "auto-install.xml";
 
 // Reads the answer file at `path` into *doc. Fails, naming the file, when it
-// cannot be read, is not well-formed XML ("PATH: line L, column C: what"), or
-// its root element is not "AutomatedInstallation".
+// cannot be read, goes on past kMaxInputFileBytes, is not well-formed XML ("PATH: line L, column C:
+// what"), or its root element is not "AutomatedInstallation".
 bool ReadAnswerFile(const std::string& path, pugi::xml_document* doc, std::string* err);
 
 // The element of one page: the child of the root named after the page's full

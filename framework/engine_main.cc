@@ -24,6 +24,7 @@
 #include "framework/installer_run.h"
 #include "framework/uninstaller_run.h"
 #include "panels/page_registrations.h"
+#include "runtime/install_checker.h"
 #include "runtime/install_checker_state.h"
 #include "runtime/main_entry.h"
 #include "runtime/runtime_registrations.h"
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
   if (std::getenv("TARVENIX_ENGINE_REPORT_HAND_OVER") != nullptr) return ReportHandOver(hand_over);
   if (hand_over.mode == tarvenix::HandOver::Mode::kUninstall) {
     tarvenix::UninstallerRunOptions options;
+    // The name its installers lock under (the installer's "appName").
+    options.app_name = tarvenix::kProductName;
     options.line_editing =
         tarvenix::ConsoleLineEditingAllowed(tarvenix::SystemProperties(hand_over.properties));
     return tarvenix::RunUninstaller(
@@ -71,10 +74,12 @@ int main(int argc, char** argv) {
       tarvenix::ConsoleLineEditingAllowed(tarvenix::SystemProperties(hand_over.properties));
   return tarvenix::RunInstaller(
       hand_over,
-      [&install_checker_state](tarvenix::InstallerContext& /*context*/,
-                               tarvenix::ListenerFactory& listeners,
-                               tarvenix::PanelRegistry& pages) {
-        tarvenix::RegisterRuntimeListeners(&listeners, &install_checker_state);
+      [&install_checker_state, &hand_over](tarvenix::InstallerContext& /*context*/,
+                                           tarvenix::ListenerFactory& listeners,
+                                           tarvenix::PanelRegistry& pages) {
+        tarvenix::InstallChecker::Options checker;
+        checker.user_args = hand_over.user_args;
+        tarvenix::RegisterRuntimeListeners(&listeners, &install_checker_state, checker);
         tarvenix::RegisterTarvenixPages(&pages, &install_checker_state);
       },
       options);

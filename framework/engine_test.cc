@@ -2,7 +2,9 @@
 // archives, the lock file, the modes and the relaunch from a copy.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "common/scoped_fd.h"
 #include "common/test_support.h"
 #include "framework/testing_startup_archive.h"
 
@@ -120,6 +123,12 @@ TEST(EngineTest, AConsoleRunEndsCleanly) {
 TEST(EngineTest, BadCommandLinesAndUnreadableFilesShowTheUsage) {
   EngineRun run;
   testing::WriteFile(run.Path("broken.xml"), "<AutomatedInstallation>");
+  // Valid files, only too long: no real one comes near a mebibyte.
+  const std::string padding((1 << 20) + 1, ' ');
+  testing::WriteFile(run.Path("long.xml"),
+                     "<AutomatedInstallation>" + padding + "</AutomatedInstallation>\n");
+  testing::WriteFile(run.Path("long.properties"), "INSTALL_PATH=/x\n#" + padding + "\n");
+  const std::string too_long = ": longer than 1048576 bytes";
   struct Case {
     std::vector<std::string> args;
     std::string reason;
@@ -131,6 +140,13 @@ TEST(EngineTest, BadCommandLinesAndUnreadableFilesShowTheUsage) {
        "cannot read the answer file " + run.Path("missing.xml") + ": No such file or directory"},
       {{run.Path("broken.xml")}, "cannot read the answer file " + run.Path("broken.xml")},
       {{"-console", "-defaults-file", "nowhere.properties"}, "cannot read the defaults file"},
+      {{"-auto", "/dev/zero"}, "cannot read the answer file /dev/zero" + too_long},
+      {{run.Path("long.xml")}, "cannot read the answer file " + run.Path("long.xml") + too_long},
+      {{"-options", run.Path("long.properties")},
+       "cannot read the options file " + run.Path("long.properties") + too_long},
+      {{"-options-auto", "/dev/zero"}, "cannot read the options file /dev/zero" + too_long},
+      {{"-console", "-defaults-file", run.Path("long.properties")},
+       "cannot read the defaults file " + run.Path("long.properties") + too_long},
   };
   for (const Case& c : cases) {
     std::string label = ::testing::PrintToString(c.args);
@@ -140,6 +156,15 @@ TEST(EngineTest, BadCommandLinesAndUnreadableFilesShowTheUsage) {
     EXPECT_THAT(r.err, HasSubstr("Usage: installer [options] [answer-file]")) << label;
     EXPECT_EQ(r.out, "") << label;
   }
+}
+
+// A file given as a pipe, as a shell's -options <(...) makes it, is read to
+// its end like any other.
+TEST(EngineTest, AnOptionsFileMayBeAPipe) {
+  EngineRun run;
+  testing::ProcessResult r = run.Run({"-options", "/dev/stdin"}, "INSTALL_PATH=/x\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "[ Console installation finished ]\n");
 }
 
 TEST(EngineTest, GraphicalModeWithoutATerminalEndsWithOneLine) {
@@ -160,30 +185,83 @@ TEST(EngineTest, AnUnattendedRunReplaysTheAnswerFile) {
   EXPECT_EQ(r.out, "[ Unattended installation started ]\n[ Unattended installation finished ]\n");
 }
 
-TEST(EngineTest, AnExistingLockFileAsks) {
+// Another run holding the lock file: an advisory lock on a description of
+// this test process, which the engine's own conflicts with.
+ScopedFd HoldLock(const std::string& path, const std::string& content) {
+  testing::WriteFile(path, content);
+  ScopedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  EXPECT_TRUE(fd.valid());
+  EXPECT_EQ(::flock(fd.get(), LOCK_EX | LOCK_NB), 0);
+  return fd;
+}
+
+// A live holder is asked about on the console only: a run from an answer or
+// properties file ends with one line and status 1 even with an answer on its
+// standard input. A file nobody holds is taken over in every mode.
+TEST(EngineTest, OnlyALiveLockHolderStopsTheInstaller) {
+  enum class Holder { kNone, kInstaller, kUninstaller };
+  enum class Mode { kConsole, kUnattended, kProperties };
   struct Case {
     const char* label;
+    Holder holder;
+    Mode mode;
     std::string input;
     bool multi_instance;
-    std::string out;
+    int status;
+    std::string out;  // a regular expression
+    std::string err;  // a regular expression
   };
   const std::string question =
       "Another installer of Tarvenix seems to be running, or an earlier one did not end "
-      "cleanly. Start this installer anyway?\nEnter Y for Yes, N for No: \n";
+      "cleanly\\. Start this installer anyway\\?\nEnter Y for Yes, N for No: \n";
+  const std::string console_done = "\\[ Console installation finished \\]\n";
+  const std::string unattended_done =
+      "\\[ Unattended installation started \\]\n\\[ Unattended installation finished \\]\n";
+  const std::string held_line =
+      "Another installer of Tarvenix is running \\(it holds .*/iz-Tarvenix\\.tmp\\); this "
+      "installer ends without changing anything\\. .*\n";
+  const std::string uninstaller_line = "The uninstaller of Tarvenix is running .*\n";
   const Case cases[] = {
-      {"no", "n\n", false, question},
-      {"end of input", "", false, question},
-      {"yes", "y\n", false, question + "[ Console installation finished ]\n"},
-      {"multi-instance", "", true, "[ Console installation finished ]\n"},
+      {"console, no", Holder::kInstaller, Mode::kConsole, "n\n", false, 0, question, ""},
+      {"console, end of input", Holder::kInstaller, Mode::kConsole, "", false, 0, question, ""},
+      {"console, yes", Holder::kInstaller, Mode::kConsole, "y\n", false, 0, question + console_done,
+       ""},
+      {"console, multi-instance", Holder::kInstaller, Mode::kConsole, "", true, 0, console_done,
+       ""},
+      {"console, uninstaller", Holder::kUninstaller, Mode::kConsole, "y\n", false, 1, "",
+       uninstaller_line},
+      {"unattended", Holder::kInstaller, Mode::kUnattended, "y\n", false, 1, "", held_line},
+      {"properties", Holder::kInstaller, Mode::kProperties, "y\n", false, 1, "", held_line},
+      {"stale, console", Holder::kNone, Mode::kConsole, "", false, 0, console_done, ""},
+      {"stale, unattended", Holder::kNone, Mode::kUnattended, "", false, 0, unattended_done, ""},
+      {"stale, properties", Holder::kNone, Mode::kProperties, "", false, 0, console_done, ""},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
     EngineRun run;
-    testing::WriteFile(run.Lock(), "other run\n");
+    const std::string other =
+        c.holder == Holder::kUninstaller ? "77 uninstaller\n" : "77 installer\n";
+    ScopedFd held;
+    if (c.holder == Holder::kNone) {
+      testing::WriteFile(run.Lock(), "left by a killed run\n");
+    } else {
+      held = HoldLock(run.Lock(), other);
+    }
     if (c.multi_instance) run.properties()["MULTIINSTANCE"] = "true";
-    testing::ProcessResult r = run.Run({"-console"}, c.input);
-    EXPECT_EQ(r.exit_code, 0) << c.label << ": " << r.err;
-    EXPECT_EQ(r.out, c.out) << c.label;
-    EXPECT_EQ(testing::ReadFile(run.Lock()), "other run\n") << c.label << ": not ours to remove";
+    testing::WriteFile(run.Path("a.xml"), "<AutomatedInstallation langpack=\"eng\"/>\n");
+    testing::WriteFile(run.Path("o.properties"), "INSTALL_PATH=/nowhere\n");
+    std::vector<std::string> args = {"-console"};
+    if (c.mode == Mode::kUnattended) args = {run.Path("a.xml")};
+    if (c.mode == Mode::kProperties) args = {"-options", run.Path("o.properties")};
+    testing::ProcessResult r = run.Run(args, c.input);
+    EXPECT_EQ(r.exit_code, c.status) << r.err;
+    EXPECT_THAT(r.out, ::testing::MatchesRegex(c.out));
+    EXPECT_THAT(r.err, ::testing::MatchesRegex(c.err));
+    if (c.holder == Holder::kNone) {
+      EXPECT_THAT(Entries(run.Path("tmp")), IsEmpty()) << "taken over, then released";
+    } else {
+      EXPECT_EQ(testing::ReadFile(run.Lock()), other) << "not ours to touch";
+    }
   }
 }
 
@@ -263,24 +341,40 @@ TEST(EngineTest, RelativeFilesCountFromTheStartDirectory) {
 }
 
 // A file name holding a parenthesis: the installer runs again from a copy in
-// the temporary directory, on the runtime of java.home, and ends with that
-// run's status; the copy and the lock file are gone afterwards.
+// the temporary directory, on the runtime of java.home, with every argument
+// of the user's, and ends with that run's status; the copy is gone
+// afterwards. The copy runs under this run's lock decision, and a lock that
+// another installer holds is never removed.
 TEST(EngineTest, ANameWithAParenthesisRelaunchesFromACopy) {
-  EngineRun run(FrameworkOnlyArchive(), "Tarvenix-installer (1)");
-  std::string record = run.Path("java-args");
-  testing::WriteFile(run.Path("jre/bin/java"),
-                     "#!/bin/sh\n"
-                     "{ echo \"$#\"; echo \"$1\"; basename \"$2\"; pwd; ls \"$TMPDIR\"; } > '" +
-                         record + "'\nexit 7\n",
-                     0755);
-  testing::ProcessResult r = run.Run({"-console", "-debug"});
-  EXPECT_EQ(r.exit_code, 7) << r.err;
-  std::string seen = testing::ReadFile(record);
-  EXPECT_THAT(seen, ::testing::MatchesRegex("2\n-jar\nHalvoria[0-9]+\\.jar\n" + run.Path("") +
-                                            "?\nHalvoria[0-9]+\\.jar\n"))
-      << "two arguments, the working directory kept, only the copy in the temporary "
-         "directory (no lock file)";
-  EXPECT_THAT(Entries(run.Path("tmp")), IsEmpty());
+  for (bool other_holds : {false, true}) {
+    SCOPED_TRACE(other_holds ? "another installer holds the lock" : "the lock is free");
+    EngineRun run(FrameworkOnlyArchive(), "Tarvenix-installer (1)");
+    std::string record = run.Path("java-args");
+    testing::WriteFile(
+        run.Path("jre/bin/java"),
+        "#!/bin/sh\n"
+        "{ echo \"$#\"; for a in \"$1\" \"$2\" \"$5\" \"$6\" \"$7\"; do echo \"$a\"; "
+        "done; basename \"$4\"; pwd; ls \"$TMPDIR\"; } > '" +
+            record + "'\nexit 7\n",
+        0755);
+    ScopedFd held;
+    if (other_holds) held = HoldLock(run.Lock(), "77 installer\n");
+    run.properties()["INSTALL_PATH"] = "/opt/x y";
+    testing::ProcessResult r = run.Run({"-console", "-language", "eng"}, "y\n");
+    EXPECT_EQ(r.exit_code, 7) << r.err;
+    std::string seen = testing::ReadFile(record);
+    EXPECT_THAT(seen, ::testing::MatchesRegex(
+                          "7\n-DINSTALL_PATH=/opt/x y\n-DMULTIINSTANCE=true\n-console\n-language\n"
+                          "eng\nHalvoria[0-9]+\\.jar\n" +
+                          run.Path("") + "?\nHalvoria[0-9]+\\.jar\niz-Tarvenix\\.tmp\n"))
+        << "the user's arguments, the working directory kept, the copy and the lock file in "
+           "the temporary directory";
+    if (other_holds) {
+      EXPECT_EQ(testing::ReadFile(run.Lock()), "77 installer\n") << "not ours to remove";
+    } else {
+      EXPECT_THAT(Entries(run.Path("tmp")), IsEmpty());
+    }
+  }
 }
 
 // SIGTERM while the installer holds the lock: it is removed and the signal

@@ -16,6 +16,7 @@
 #include "framework/command_line.h"
 #include "framework/console_installer.h"
 #include "framework/console_prompt.h"
+#include "framework/default_answer_prompt.h"
 #include "framework/dynamic_variables.h"
 #include "framework/instance_lock.h"
 #include "framework/java_properties.h"
@@ -165,10 +166,18 @@ int RunInstaller(const HandOver& hand_over, const InstallerRegistrations& regist
 
   TerminalConsole console(stdin, stdout, options.line_editing);
   std::unique_ptr<Prompt> prompt;
+  std::unique_ptr<Prompt> shown;
+  // Only the console and graphical forms have someone to ask; a run from a
+  // file gets every question's default without reading its input.
+  const bool asks =
+      cl.action == CommandLine::Action::kConsole || cl.action == CommandLine::Action::kGraphical;
   if (data.mode == InstallerMode::kAutomated) {
     prompt = std::make_unique<StreamPrompt>();
-  } else {
+  } else if (asks) {
     prompt = std::make_unique<ConsolePrompt>(console, data.messages);
+  } else {
+    shown = std::make_unique<ConsolePrompt>(console, data.messages);
+    prompt = std::make_unique<DefaultAnswerPrompt>(*shown);
   }
 
   const std::string temp_dir = TemporaryDirectory();
@@ -177,12 +186,16 @@ int RunInstaller(const HandOver& hand_over, const InstallerRegistrations& regist
   std::optional<std::string> multi = data.properties.Get("MULTIINSTANCE");
   if (data.info.is_single_instance && !MultiInstanceAllowed(multi ? &*multi : nullptr)) {
     trace.Enter("single-instance lock");
+    const std::string app_name = data.info.app_name.value_or("");
     InstanceLock::Outcome outcome =
-        lock.Acquire(LockFilePath(temp_dir, data.info.app_name.value_or("")), *prompt,
-                     data.messages, data.variables, logger);
+        lock.Acquire(LockFilePath(temp_dir, app_name), asks ? prompt.get() : nullptr, data.messages,
+                     data.variables, logger);
     if (outcome == InstanceLock::Outcome::kDeclined) {
       logger.Info("Another installer is running; the user chose not to go on");
       return kExitDone;
+    }
+    if (outcome == InstanceLock::Outcome::kHeld) {
+      return trace.Fail(lock.HeldMessage(app_name, LockRole::kInstaller));
     }
     locked = outcome == InstanceLock::Outcome::kAcquired;
     trace.Leave();

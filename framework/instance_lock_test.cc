@@ -1,12 +1,16 @@
 #include "framework/instance_lock.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "common/scoped_fd.h"
 #include "common/test_support.h"
 #include "framework/signal_cleanup.h"
 
@@ -49,6 +53,17 @@ struct LockFixture {
   std::string path() const { return LockFilePath(dir.path(), "Tarvenix"); }
 };
 
+// Another run holding the lock file at `path`, written as `content`: an
+// advisory lock on an open file description of its own, which conflicts with
+// any other description, in this process too.
+ScopedFd HoldLock(const std::string& path, const std::string& content) {
+  testing::WriteFile(path, content);
+  ScopedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  EXPECT_TRUE(fd.valid());
+  EXPECT_EQ(::flock(fd.get(), LOCK_EX | LOCK_NB), 0);
+  return fd;
+}
+
 TEST(InstanceLockTest, PathIsInTheTemporaryDirectory) {
   EXPECT_EQ(LockFilePath("/tmp", "Tarvenix"), "/tmp/iz-Tarvenix.tmp");
   EXPECT_EQ(LockFilePath("/", "A b"), "/iz-A b.tmp");
@@ -68,34 +83,123 @@ TEST(InstanceLockTest, CreatedOwnedAndRemovedOnRelease) {
   CountingPrompt prompt(Prompt::Answer::kNo);
   {
     InstanceLock lock;
-    EXPECT_EQ(lock.Acquire(f.path(), prompt, f.messages, f.variables, f.logger),
+    EXPECT_EQ(lock.Acquire(f.path(), &prompt, f.messages, f.variables, f.logger),
               InstanceLock::Outcome::kAcquired);
     EXPECT_TRUE(lock.owned());
     EXPECT_TRUE(Exists(f.path()));
     struct stat st;
     ASSERT_EQ(::stat(f.path().c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_mode & 0777, 0644u) << "other accounts must see the lock";
+    EXPECT_EQ(testing::ReadFile(f.path()), std::to_string(::getpid()) + " installer\n");
   }
   EXPECT_FALSE(Exists(f.path())) << "the destructor releases the lock";
   EXPECT_EQ(prompt.questions, 0);
 }
 
-TEST(InstanceLockTest, AnExistingLockAsksAndIsNeverTakenOver) {
-  for (Prompt::Answer answer : {Prompt::Answer::kYes, Prompt::Answer::kNo}) {
+// Only a live holder counts. A file nobody holds (left by a killed run, or
+// planted) is taken over without a question; a live installer is asked about
+// when someone can answer, and ends a run that nobody answers for; a live
+// uninstaller is never shared.
+TEST(InstanceLockTest, OnlyALiveHolderKeepsTheLock) {
+  enum class Holder { kNone, kInstaller, kUninstaller };
+  using Outcome = InstanceLock::Outcome;
+  struct Case {
+    const char* label;
+    Holder holder;
+    bool someone_answers;
+    Prompt::Answer answer;
+    Outcome outcome;
+    int questions;
+  };
+  const Case cases[] = {
+      {"stale, console", Holder::kNone, true, Prompt::Answer::kNo, Outcome::kAcquired, 0},
+      {"stale, unattended", Holder::kNone, false, Prompt::Answer::kNo, Outcome::kAcquired, 0},
+      {"installer, yes", Holder::kInstaller, true, Prompt::Answer::kYes, Outcome::kSharedGoOn, 1},
+      {"installer, no", Holder::kInstaller, true, Prompt::Answer::kNo, Outcome::kDeclined, 1},
+      {"installer, unattended", Holder::kInstaller, false, Prompt::Answer::kYes, Outcome::kHeld, 0},
+      {"uninstaller, console", Holder::kUninstaller, true, Prompt::Answer::kYes, Outcome::kHeld, 0},
+      {"uninstaller, unattended", Holder::kUninstaller, false, Prompt::Answer::kYes, Outcome::kHeld,
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
     LockFixture f;
-    testing::WriteFile(f.path(), "4242\n");
-    CountingPrompt prompt(answer);
+    const std::string other =
+        c.holder == Holder::kUninstaller ? "4242 uninstaller\n" : "4242 installer\n";
+    ScopedFd held;
+    if (c.holder == Holder::kNone) {
+      testing::WriteFile(f.path(), "4242\n");
+    } else {
+      held = HoldLock(f.path(), other);
+    }
+    CountingPrompt prompt(c.answer);
     {
       InstanceLock lock;
-      EXPECT_EQ(lock.Acquire(f.path(), prompt, f.messages, f.variables, f.logger),
-                answer == Prompt::Answer::kYes ? InstanceLock::Outcome::kSharedGoOn
-                                               : InstanceLock::Outcome::kDeclined);
-      EXPECT_FALSE(lock.owned());
+      EXPECT_EQ(lock.Acquire(f.path(), c.someone_answers ? &prompt : nullptr, f.messages,
+                             f.variables, f.logger),
+                c.outcome);
+      EXPECT_EQ(lock.owned(), c.outcome == Outcome::kAcquired);
+      if (c.holder == Holder::kNone) {
+        EXPECT_EQ(testing::ReadFile(f.path()), std::to_string(::getpid()) + " installer\n")
+            << "the stale file names its new holder";
+      } else {
+        EXPECT_THAT(lock.HeldMessage("Tarvenix", LockRole::kInstaller),
+                    ::testing::StartsWith(c.holder == Holder::kUninstaller
+                                              ? "The uninstaller of Tarvenix is running"
+                                              : "Another installer of Tarvenix is running"));
+      }
     }
-    EXPECT_EQ(prompt.questions, 1);
-    EXPECT_EQ(prompt.title, "Installer already running");
-    EXPECT_EQ(prompt.message, "Another installer of Tarvenix is running");
-    EXPECT_EQ(testing::ReadFile(f.path()), "4242\n") << "the other run's file stays as it was";
+    EXPECT_EQ(prompt.questions, c.questions);
+    if (c.questions > 0) {
+      EXPECT_EQ(prompt.title, "Installer already running");
+      EXPECT_EQ(prompt.message, "Another installer of Tarvenix is running");
+    }
+    if (c.holder == Holder::kNone) {
+      EXPECT_FALSE(Exists(f.path())) << "taken over, then released";
+    } else {
+      EXPECT_EQ(testing::ReadFile(f.path()), other) << "the holder's file stays as it was";
+    }
+  }
+}
+
+// kill -9 leaves the file behind but nothing held: the next run takes it over
+// without a word, and an uninstaller that holds it keeps an installer out.
+TEST(InstanceLockTest, AKilledHolderHoldsNothing) {
+  for (LockRole role : {LockRole::kInstaller, LockRole::kUninstaller}) {
+    LockFixture f;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(ready[0]);
+      InstanceLock lock;
+      char c =
+          lock.TryAcquire(f.path(), role, f.logger) == InstanceLock::Outcome::kAcquired ? '1' : '0';
+      (void)!::write(ready[1], &c, 1);
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    ASSERT_EQ(c, '1');
+
+    CountingPrompt prompt(Prompt::Answer::kYes);
+    InstanceLock contender;
+    EXPECT_EQ(contender.Acquire(f.path(), &prompt, f.messages, f.variables, f.logger),
+              role == LockRole::kInstaller ? InstanceLock::Outcome::kSharedGoOn
+                                           : InstanceLock::Outcome::kHeld);
+    EXPECT_EQ(contender.holder(), role);
+
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(Exists(f.path())) << "kill -9 leaves the file";
+    prompt.questions = 0;
+    EXPECT_EQ(contender.Acquire(f.path(), &prompt, f.messages, f.variables, f.logger),
+              InstanceLock::Outcome::kAcquired);
+    EXPECT_EQ(prompt.questions, 0);
   }
 }
 
@@ -109,9 +213,9 @@ TEST(InstanceLockTest, APlantedLinkIsNotFollowed) {
     CountingPrompt prompt(Prompt::Answer::kYes);
     {
       InstanceLock lock;
-      EXPECT_EQ(lock.Acquire(f.path(), prompt, f.messages, f.variables, f.logger),
-                InstanceLock::Outcome::kSharedGoOn);
-      EXPECT_EQ(prompt.questions, 1);
+      EXPECT_EQ(lock.Acquire(f.path(), &prompt, f.messages, f.variables, f.logger),
+                InstanceLock::Outcome::kUnlockedGoOn);
+      EXPECT_EQ(prompt.questions, 0) << "a link holds no lock";
     }
     EXPECT_EQ(testing::ReadFile(victim), "precious");
     EXPECT_FALSE(Exists(missing));
@@ -126,7 +230,7 @@ TEST(InstanceLockTest, NoTemporaryDirectoryMeansGoingOnUnlocked) {
   LockFixture f;
   CountingPrompt prompt(Prompt::Answer::kNo);
   InstanceLock lock;
-  EXPECT_EQ(lock.Acquire(f.dir.Path("missing/iz-Tarvenix.tmp"), prompt, f.messages, f.variables,
+  EXPECT_EQ(lock.Acquire(f.dir.Path("missing/iz-Tarvenix.tmp"), &prompt, f.messages, f.variables,
                          f.logger),
             InstanceLock::Outcome::kUnlockedGoOn);
   EXPECT_EQ(prompt.questions, 0);
@@ -146,7 +250,7 @@ TEST(InstanceLockTest, RemovedWhenASignalEndsTheProcess) {
       SignalCleanup::InstallHandlers();
       CountingPrompt prompt(Prompt::Answer::kNo);
       InstanceLock lock;
-      bool ok = lock.Acquire(f.path(), prompt, f.messages, f.variables, f.logger) ==
+      bool ok = lock.Acquire(f.path(), &prompt, f.messages, f.variables, f.logger) ==
                 InstanceLock::Outcome::kAcquired;
       char c = ok ? '1' : '0';
       (void)!::write(ready[1], &c, 1);

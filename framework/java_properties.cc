@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/bounded_read.h"
 #include "common/file_util.h"
 #include "common/utf8.h"
 
@@ -145,7 +146,7 @@ bool ParseJavaProperties(std::string_view text, std::map<std::string, std::strin
 bool ReadJavaPropertiesFile(const std::string& path, std::map<std::string, std::string>* out,
                             std::string* err) {
   std::string text;
-  if (!ReadFileToString(path, &text, err)) return false;
+  if (!ReadFileUpTo(path, kMaxInputFileBytes, &text, err)) return false;
   if (!ParseJavaProperties(text, out, err)) {
     *err = path + ": " + *err;
     return false;

@@ -22,7 +22,8 @@ namespace tarvenix {
 bool ParseJavaProperties(std::string_view text, std::map<std::string, std::string>* out,
                          std::string* err);
 
-// Reads and parses the file at `path`; errors name the file.
+// Reads and parses the file at `path` (refused past kMaxInputFileBytes);
+// errors name the file.
 bool ReadJavaPropertiesFile(const std::string& path, std::map<std::string, std::string>* out,
                             std::string* err);
 

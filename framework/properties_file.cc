@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "common/bounded_read.h"
 #include "common/file_util.h"
 #include "common/scoped_fd.h"
 #include "common/utf8.h"
@@ -233,7 +234,7 @@ bool PropertiesFile::Parse(std::string_view input, std::string_view name, Proper
 
 bool PropertiesFile::Load(const std::string& path, PropertiesFile* out, std::string* err) {
   std::string text;
-  return ReadFileToString(path, &text, err) && Parse(text, path, out, err);
+  return ReadFileUpTo(path, kMaxInputFileBytes, &text, err) && Parse(text, path, out, err);
 }
 
 std::string PropertiesFile::Serialize(std::string_view comment) const {

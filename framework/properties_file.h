@@ -43,6 +43,7 @@ class PropertiesFile {
   // other half. A key given twice keeps its last value, at its first place.
   static bool Parse(std::string_view text, std::string_view name, PropertiesFile* out,
                     std::string* err);
+  // Reads `path` (refused past kMaxInputFileBytes) and parses it.
   static bool Load(const std::string& path, PropertiesFile* out, std::string* err);
 
   // The store() text; `comment`, when not empty, comes first as "#" lines.

@@ -10,7 +10,9 @@
 #include "archive/zip_reader.h"
 #include "common/file_util.h"
 #include "framework/console_prompt.h"
+#include "framework/instance_lock.h"
 #include "framework/real_process_runner.h"
+#include "framework/temp_files.h"
 #include "framework/terminal_console.h"
 #include "framework/uninstaller_command_line.h"
 #include "framework/uninstaller_data_reader.h"
@@ -88,6 +90,18 @@ int RunUninstaller(const HandOver& hand_over, const UninstallerRegistrations& re
         "The uninstaller asks for confirmation and no terminal is attached: run it on a "
         "terminal, or with -f to uninstall without asking.");
     return kExitFailed;
+  }
+
+  // The installer's own lock: an installation and an uninstallation at once
+  // would leave a tree that is neither, and both would report success.
+  InstanceLock lock;
+  if (!options.app_name.empty()) {
+    InstanceLock::Outcome outcome = lock.TryAcquire(
+        LockFilePath(TemporaryDirectory(), options.app_name), LockRole::kUninstaller, logger);
+    if (outcome == InstanceLock::Outcome::kHeld) {
+      PrintErrorLine(lock.HeldMessage(options.app_name, LockRole::kUninstaller));
+      return kExitFailed;
+    }
   }
 
   std::unique_ptr<TerminalConsole> terminal;

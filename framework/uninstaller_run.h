@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "framework/console.h"
 #include "framework/hand_over.h"
@@ -20,6 +21,9 @@ using UninstallerRegistrations =
 
 struct UninstallerRunOptions {
   bool line_editing = true;
+  // The application whose single-instance lock the uninstallation holds, the
+  // one its installers take; empty takes no lock.
+  std::string app_name;
   // Seams for tests; null or unset means the real thing.
   Console* console = nullptr;           // the terminal on stdin/stdout
   std::optional<bool> interactive;      // whether stdin is a terminal
@@ -34,6 +38,8 @@ struct UninstallerRunOptions {
 //  2. the archive's installation log, listener list and "langpack.xml";
 //  3. without a terminal and without -f: one line on the error stream,
 //     status 1, since nobody could answer the confirmation;
+//  3a. the application's single-instance lock (instance_lock.h); while an
+//     installer or another uninstaller holds it: one line, status 1;
 //  4. the listeners of the list that apply to this system, made through the
 //     registrations, each initialised (one may end the run with its status);
 //  5. unless -f, the question whether to uninstall; No ends with status 0;

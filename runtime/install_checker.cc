@@ -8,7 +8,6 @@
 
 #include "common/file_util.h"
 #include "common/scoped_fd.h"
-#include "framework/instance_lock.h"
 #include "framework/signal_cleanup.h"
 #include "framework/temp_files.h"
 #include "runtime/java_checker.h"
@@ -117,15 +116,6 @@ void InstallChecker::ApplyUiStyle() {
   }
 }
 
-void InstallChecker::DeleteProductLockFile() {
-  std::string path = LockFilePath(context_.temp_dir, kProductName);
-  if (context_.lock != nullptr && context_.lock->path() == path) {
-    context_.lock->Release();
-  } else {
-    ::unlink(path.c_str());
-  }
-}
-
 bool InstallChecker::RelaunchFromCopy() {
   const InstallData& data = *context_.data;
   TemporaryCopy copy;
@@ -134,13 +124,21 @@ bool InstallChecker::RelaunchFromCopy() {
     context_.logger->PassedOver(err);
     return false;
   }
-  DeleteProductLockFile();
+  // The copy runs under this run's lock decision (held, shared on the
+  // user's word, or unlocked): it must not ask again, nor find this run's
+  // lock and refuse. The runtime properties the installer reads go on too.
+  std::vector<std::string> argv = {data.java_home + "/bin/java"};
+  if (std::optional<std::string> path = data.properties.Get("INSTALL_PATH")) {
+    argv.push_back("-DINSTALL_PATH=" + *path);
+  }
+  argv.insert(argv.end(), {"-DMULTIINSTANCE=true", "-jar", copy.path()});
+  argv.insert(argv.end(), options_.user_args.begin(), options_.user_args.end());
   ProcessRunner::Result result;
   {
     // Ctrl-C on the terminal reaches the copy, which decides; this process
     // stays to remove the copy and pass the status on.
     ScopedIgnoreInteractiveSignals ignore;
-    result = context_.runner->Run({data.java_home + "/bin/java", "-jar", copy.path()}, {});
+    result = context_.runner->Run(argv, {});
   }
   copy.Remove();
   if (!result.started) {

@@ -15,8 +15,7 @@ namespace tarvenix {
 
 // The listener's class name in "customData".
 inline constexpr const char* kInstallCheckerClassName = "com.bv.lumivane.install.InstallChecker";
-// The product whose lock file the relaunch removes and whose executable marks
-// the installation directory.
+// The product whose executable marks the installation directory.
 inline constexpr const char* kProductName = "Tarvenix";
 inline constexpr const char* kInstallationErrorTitle = "Installation Error";
 inline constexpr const char* kInsufficientRightsMessage =
@@ -37,11 +36,14 @@ inline constexpr const char* kRuntimeRequiredMessage =
 //  3. the user-interface style (a GTK imitation replaced by the cross-platform
 //     style, "Nimbus" as fallback; nothing to do without a graphical mode);
 //  4. a file name holding "(" or ")" runs the installer again from a copy in
-//     the temporary directory ("Halvoria<random>.jar", made with O_EXCL), the
-//     product's lock file removed first, as `java.home`/bin/java -jar COPY in
-//     the working directory with the terminal passed through; the copy is
-//     removed and its exit status becomes ours. Any failure on the way
-//     removes the copy and goes on here;
+//     the temporary directory ("Halvoria<random>.jar", made with O_EXCL), as
+//     `java.home`/bin/java [-DINSTALL_PATH=...] -DMULTIINSTANCE=true -jar COPY
+//     followed by every one of the user's arguments, in the working directory
+//     with the terminal passed through; the copy is removed and its exit
+//     status becomes ours. This run keeps its single-instance lock while the
+//     copy runs, so the copy runs under it instead of taking it (and never
+//     removes a lock another installer holds). Any failure on the way removes
+//     the copy and goes on here;
 //  5. no rights and not for the current user (never off Windows), a runtime
 //     older than 17.0.3 or unreadable, or a 32-bit runtime: an error titled
 //     "Installation Error" through the prompt, then exit status 1.
@@ -59,6 +61,7 @@ class InstallChecker : public InstallerListener {
     InstallModeDialog* dialog = nullptr;  // the chooser's window, graphical mode only
     std::string working_dir = ".";        // where the relaunch marker lives
     std::FILE* trace = stderr;            // version and bundle errors
+    std::vector<std::string> user_args;   // the user's arguments, for the relaunch
   };
 
   // `context` and `state` must outlive the listener.
@@ -77,7 +80,6 @@ class InstallChecker : public InstallerListener {
   void ApplyUiStyle();
   // True when the copy ran (its status requested as ours).
   bool RelaunchFromCopy();
-  void DeleteProductLockFile();
   bool Refuse(const std::string& message, std::string* err);
   void CompleteMacBundle(const std::string& install_path);
 

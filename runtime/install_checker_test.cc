@@ -81,6 +81,7 @@ struct CheckerRun {
   InstallerContext context;
   InstallCheckerState state;
   std::FILE* trace = std::tmpfile();
+  std::vector<std::string> user_args;
 
   explicit CheckerRun(std::map<std::string, std::string> props = {}) {
     std::map<std::string, std::string> base = {{"os.name", "Linux"},
@@ -110,6 +111,7 @@ struct CheckerRun {
     options.dialog = dialog;
     options.working_dir = dir.Path("work");
     options.trace = trace;
+    options.user_args = user_args;
     return InstallChecker(context, state, options);
   }
 };
@@ -312,21 +314,25 @@ TEST(InstallCheckerTest, AnythingButABundleIsLeftAlone) {
 
 // The relaunch for a file name with a parenthesis, with a real child: a fake
 // runtime whose "java" records its arguments, checks the copy and the lock
-// file, and ends with status 7.
+// file, and ends with status 7. Every argument of the user's and the
+// installation path property reach the copy, which runs under this run's
+// lock: the lock stays held (and the file in place) until this run ends.
 TEST(InstallCheckerTest, ANameWithAParenthesisRunsTheInstallerFromACopy) {
-  CheckerRun run;
+  CheckerRun run({{"INSTALL_PATH", "/opt/x y"}});
   run.data.archive_path = run.dir.Path("dl/Tarvenix-installer (1)");
+  run.user_args = {"-options", "my options.properties", "-debug", ""};
   testing::WriteFile(run.data.archive_path, std::string(200000, 'i') + "archive");
   std::string record = run.dir.Path("java-args");
+  const std::string lock_path = LockFilePath(run.dir.Path("tmp"), "Tarvenix");
   testing::WriteFile(run.dir.Path("jre/bin/java"),
                      "#!/bin/sh\n"
-                     "{ for a in \"$@\"; do echo \"$a\"; done; pwd\n"
-                     "  cmp -s \"$2\" '" +
+                     "{ for a in \"$@\"; do echo \"[$a]\"; done; pwd\n"
+                     "  cmp -s \"$4\" '" +
                          run.data.archive_path +
                          "' && echo same-bytes\n"
-                         "  [ -e '" +
-                         run.dir.Path("tmp/iz-Tarvenix.tmp") +
-                         "' ] || echo no-lock\n"
+                         "  flock -n '" +
+                         lock_path +
+                         "' true || echo lock-held\n"
                          "} > '" +
                          record +
                          "'\n"
@@ -334,8 +340,7 @@ TEST(InstallCheckerTest, ANameWithAParenthesisRunsTheInstallerFromACopy) {
                      0755);
   run.context.runner = &run.real_runner;
   InstanceLock lock;
-  ASSERT_EQ(lock.Acquire(LockFilePath(run.dir.Path("tmp"), "Tarvenix"), run.prompt,
-                         run.data.messages, run.data.variables, run.logger),
+  ASSERT_EQ(lock.Acquire(lock_path, &run.prompt, run.data.messages, run.data.variables, run.logger),
             InstanceLock::Outcome::kAcquired);
   run.context.lock = &lock;
 
@@ -349,14 +354,21 @@ TEST(InstallCheckerTest, ANameWithAParenthesisRunsTheInstallerFromACopy) {
     end = args.find('\n', start);
     lines.push_back(args.substr(start, end - start));
   }
-  ASSERT_EQ(lines.size(), 5u) << args;
-  EXPECT_EQ(lines[0], "-jar");
-  EXPECT_THAT(lines[1], ::testing::MatchesRegex(".*/tmp/Halvoria[0-9]+\\.jar"));
-  EXPECT_EQ(lines[2], std::filesystem::current_path().string());
-  EXPECT_EQ(lines[3], "same-bytes");
-  EXPECT_EQ(lines[4], "no-lock");
-  EXPECT_THAT(Entries(run.dir.Path("tmp")), ::testing::IsEmpty()) << "copy and lock are gone";
-  EXPECT_FALSE(lock.owned());
+  ASSERT_EQ(lines.size(), 11u) << args;
+  EXPECT_EQ(lines[0], "[-DINSTALL_PATH=/opt/x y]");
+  EXPECT_EQ(lines[1], "[-DMULTIINSTANCE=true]");
+  EXPECT_EQ(lines[2], "[-jar]");
+  EXPECT_THAT(lines[3], ::testing::MatchesRegex("\\[.*/tmp/Halvoria[0-9]+\\.jar\\]"));
+  EXPECT_EQ(lines[4], "[-options]");
+  EXPECT_EQ(lines[5], "[my options.properties]");
+  EXPECT_EQ(lines[6], "[-debug]");
+  EXPECT_EQ(lines[7], "[]");
+  EXPECT_EQ(lines[8], std::filesystem::current_path().string());
+  EXPECT_EQ(lines[9], "same-bytes");
+  EXPECT_EQ(lines[10], "lock-held");
+  EXPECT_THAT(Entries(run.dir.Path("tmp")), ::testing::ElementsAre("iz-Tarvenix.tmp"))
+      << "the copy is gone; the lock is this run's until it ends";
+  EXPECT_TRUE(lock.owned());
 }
 
 TEST(InstallCheckerTest, ARelaunchThatCannotHappenGoesOnHere) {
