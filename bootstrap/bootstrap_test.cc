@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -68,13 +69,16 @@ class BootstrapTest : public ::testing::Test {
   }
 
   // An archive of the bootstrap classes with `main_class` as Main-Class and,
-  // unless `engine` is empty, the file `engine` as the engine entry.
+  // unless `engine` is empty, the file `engine` as the engine entry; `stored`
+  // leaves the entries uncompressed, so that the engine's bytes are in the file
+  // as they are.
   std::string MakeJar(const std::string& name, const std::string& main_class,
-                      const std::string& engine) {
+                      const std::string& engine, bool stored = false) {
     std::string jar = work_ / name;
     std::vector<std::string> argv = {
         testing::JdkPath("bin/jar"),    "--create", "--file", jar, "--main-class", main_class, "-C",
         TARVENIX_BOOTSTRAP_CLASSES_DIR, "."};
+    if (stored) argv.insert(argv.begin() + 2, "--no-compress");
     if (!engine.empty()) {
       std::string stage = root_.Path("stage-" + name);
       fs::create_directories(fs::path(stage + "/" + kEngineEntry).parent_path());
@@ -115,6 +119,7 @@ class BootstrapTest : public ::testing::Test {
     ProcessOptions options;
     options.cwd = work_;
     options.env["JAVA_TOOL_OPTIONS"] = ToolOptions();
+    options.env["TMPDIR"] = std::nullopt;
     options.input = std::move(input);
     return RunProcess(JavaArgv(java_options, jar, user_args), options);
   }
@@ -216,6 +221,8 @@ TEST_F(BootstrapTest, StdinOutputAndStatusPassThroughAndTheEngineIsPrivate) {
 TEST_F(BootstrapTest, AnEngineThatCannotRunGivesOneLineAndStatus1) {
   std::string directory_engine = root_.Path("as-directory");
   fs::create_directories(directory_engine);
+  // A home directory in which no ~/.cache can be made.
+  std::string file_home = Script("file-home", "");
   struct Case {
     const char* label;
     std::string engine;  // empty: no engine entry
@@ -232,7 +239,9 @@ TEST_F(BootstrapTest, AnEngineThatCannotRunGivesOneLineAndStatus1) {
       {"engine cannot be started", Script("bad-interpreter", "#!/nonexistent/interpreter\n"),
        ToolOptions(), "No such file or directory"},
       {"no temporary directory", Script("never-run", "#!/bin/sh\necho ran\n"),
-       "-Djava.io.tmpdir=" + root_.Path("missing"), "no temporary directory"},
+       "-Djava.io.tmpdir=" + root_.Path("missing") + " -Duser.home=" + file_home,
+       "no directory in which it can be executed; tried " + root_.Path("missing-too") +
+           " (TMPDIR)"},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -241,6 +250,8 @@ TEST_F(BootstrapTest, AnEngineThatCannotRunGivesOneLineAndStatus1) {
     ProcessOptions options;
     options.cwd = work_;
     options.env["JAVA_TOOL_OPTIONS"] = c.tool_options;
+    options.env["TMPDIR"] = root_.Path("missing-too");
+    options.env["XDG_RUNTIME_DIR"] = std::nullopt;
     ProcessResult r = RunProcess(JavaArgv({}, jar, {"a"}), options);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, "");
@@ -252,73 +263,208 @@ TEST_F(BootstrapTest, AnEngineThatCannotRunGivesOneLineAndStatus1) {
   }
 }
 
-// Ctrl-C in a terminal signals the whole foreground process group: the runtime
-// and the engine. The engine may take its time to finish; its directory must
-// stay until it has.
-TEST_F(BootstrapTest, InterruptWaitsForTheEngineThenRemovesItsDirectory) {
+// The engine is where the work is: a signal that ends the runtime reaches it,
+// and the runtime waits for it, so that it can undo what it did. Ctrl-C in a
+// terminal signals the whole foreground process group (runtime and engine);
+// a signal from elsewhere reaches the runtime only, which passes it on. The
+// engine's directory stays until it has ended, and its status is the one the
+// runtime exits with.
+TEST_F(BootstrapTest, SignalsReachTheEngineWhichIsWaitedForThenItsDirectoryGoes) {
   std::string mark = root_.Path("mark");
   std::string engine = Script("slow-engine.sh",
                               "#!/bin/sh\n"
-                              "trap 'sleep 1; if [ -e \"$0\" ]; then echo present; else echo gone; "
-                              "fi > \"$MARK\"; exit 3' INT\n"
+                              "stop() { trap '' INT TERM HUP; sleep 1;\n"
+                              "  if [ -e \"$0\" ]; then echo \"present $1\"; else "
+                              "echo \"gone $1\"; fi > \"$MARK\"; exit 3; }\n"
+                              "trap 'stop INT' INT\n"
+                              "trap 'stop TERM' TERM\n"
+                              "trap 'stop HUP' HUP\n"
                               "echo ready\n"
                               "while :; do sleep 0.1; done\n");
   std::string jar = MakeJar("setup.jar", kInstallerClass, engine);
-
-  std::vector<std::string> argv = JavaArgv({}, jar, {});
-  std::vector<std::string> env = {"JAVA_TOOL_OPTIONS=" + ToolOptions(), "MARK=" + mark,
-                                  "PATH=/usr/bin:/bin"};
-  std::vector<char*> argv_c, env_c;
-  for (auto& a : argv) argv_c.push_back(a.data());
-  argv_c.push_back(nullptr);
-  for (auto& e : env) env_c.push_back(e.data());
-  env_c.push_back(nullptr);
-  int out[2];
-  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
-  ScopedFd out_r(out[0]), out_w(out[1]);
-  std::string cwd = work_;
-  pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::setpgid(0, 0);
-    ::signal(SIGINT, SIG_DFL);
-    ::dup2(out_w.get(), 1);
-    if (::chdir(cwd.c_str()) != 0) _exit(126);
-    ::execve(argv_c[0], argv_c.data(), env_c.data());
-    _exit(127);
-  }
-  out_w.Reset();
-  // Whatever fails below, no runtime is left running.
-  struct Reaper {
-    pid_t pid;
-    bool reaped = false;
-    ~Reaper() {
-      if (reaped) return;
-      ::kill(-pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
+  struct Case {
+    const char* label;
+    int signal;
+    bool whole_group;
+    const char* engine_got;  // the first signal the engine sees
+  };
+  const Case cases[] = {
+      {"Ctrl-C in a terminal", SIGINT, true, "INT"},
+      {"SIGINT to the runtime", SIGINT, false, "TERM"},
+      {"SIGTERM to the runtime", SIGTERM, false, "TERM"},
+      {"SIGHUP to the runtime", SIGHUP, false, "TERM"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove(mark);
+    std::vector<std::string> argv = JavaArgv({}, jar, {});
+    std::vector<std::string> env = {"JAVA_TOOL_OPTIONS=" + ToolOptions(), "MARK=" + mark,
+                                    "PATH=/usr/bin:/bin"};
+    std::vector<char*> argv_c, env_c;
+    for (auto& a : argv) argv_c.push_back(a.data());
+    argv_c.push_back(nullptr);
+    for (auto& e : env) env_c.push_back(e.data());
+    env_c.push_back(nullptr);
+    int out[2];
+    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    ScopedFd out_r(out[0]), out_w(out[1]);
+    std::string cwd = work_;
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::setpgid(0, 0);
+      for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::signal(sig, SIG_DFL);
+      ::dup2(out_w.get(), 1);
+      if (::chdir(cwd.c_str()) != 0) _exit(126);
+      ::execve(argv_c[0], argv_c.data(), env_c.data());
+      _exit(127);
     }
-  } reaper{pid};
+    out_w.Reset();
+    // Whatever fails below, no runtime or engine is left running.
+    struct Reaper {
+      pid_t pid;
+      bool reaped = false;
+      ~Reaper() {
+        if (reaped) return;
+        ::kill(-pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+      }
+    } reaper{pid};
 
-  std::string seen;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (seen.find("ready\n") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-    pollfd pfd = {out_r.get(), POLLIN, 0};
-    if (::poll(&pfd, 1, 1000) <= 0) continue;
-    char buf[256];
-    ssize_t n = ::read(out_r.get(), buf, sizeof buf);
-    if (n <= 0) break;
-    seen.append(buf, static_cast<size_t>(n));
+    std::string seen;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (seen.find("ready\n") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+      pollfd pfd = {out_r.get(), POLLIN, 0};
+      if (::poll(&pfd, 1, 1000) <= 0) continue;
+      char buf[256];
+      ssize_t n = ::read(out_r.get(), buf, sizeof buf);
+      if (n <= 0) break;
+      seen.append(buf, static_cast<size_t>(n));
+    }
+    EXPECT_EQ(seen, "ready\n");
+    ASSERT_EQ(Entries(root_.Path("tmp")).size(), 1u) << "the engine runs from its own directory";
+    ::kill(c.whole_group ? -pid : pid, c.signal);
+    // A runtime that does not pass the signal on would wait for ever.
+    int status = 0;
+    pid_t got = 0;
+    for (int i = 0; i < 300 && got == 0; ++i) {
+      got = ::waitpid(pid, &status, WNOHANG);
+      if (got == 0) ::usleep(100 * 1000);
+    }
+    ASSERT_EQ(got, pid) << "the runtime did not end within 30 s";
+    reaper.reaped = true;
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_EQ(testing::ReadFile(mark), std::string("present ") + c.engine_got + "\n");
+    EXPECT_THAT(Entries(root_.Path("tmp")), ::testing::IsEmpty()) << "temporary files left";
   }
-  EXPECT_EQ(seen, "ready\n");
-  ASSERT_EQ(Entries(root_.Path("tmp")).size(), 1u) << "the engine runs from its own directory";
-  ::kill(-pid, SIGINT);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  reaper.reaped = true;
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 130);
-  EXPECT_EQ(testing::ReadFile(mark), "present\n");
-  EXPECT_THAT(Entries(root_.Path("tmp")), ::testing::IsEmpty()) << "temporary files left";
+}
+
+// A damaged installer or uninstaller file must not run whatever its engine
+// entry now holds: the bytes are checked against the size and CRC-32 that the
+// archive records for them.
+TEST_F(BootstrapTest, ADamagedEngineIsNotRun) {
+  struct Case {
+    const char* main_class;
+    std::string line_start;
+  };
+  const Case cases[] = {
+      {kInstallerClass, "The installer file is damaged: "},
+      {kUninstallerClass, "The uninstaller file is damaged: "},
+  };
+  std::string mark = root_.Path("ran");
+  std::string engine = Script("engine.sh",
+                              "#!/bin/sh\n"
+                              "touch \"$MARK\" # engine-body-0123456789\n");
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.main_class);
+    std::string jar = MakeJar("damaged-" + std::to_string(++n) + ".jar", c.main_class, engine,
+                              /*stored=*/true);
+    std::string bytes = testing::ReadFile(jar);
+    size_t at = bytes.find("engine-body-0123456789");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(bytes.find("engine-body-0123456789", at + 1), std::string::npos);
+    bytes[at + 12] = '#';  // one byte, the size unchanged
+    testing::WriteFile(jar, bytes);
+
+    ProcessOptions options;
+    options.cwd = work_;
+    options.env["JAVA_TOOL_OPTIONS"] = ToolOptions();
+    options.env["TMPDIR"] = std::nullopt;
+    options.env["MARK"] = mark;
+    ProcessResult r = RunProcess(JavaArgv({}, jar, {}), options);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "");
+    std::vector<std::string> err = ErrLines(r.err);
+    ASSERT_EQ(err.size(), 1u) << r.err;
+    EXPECT_THAT(err[0], ::testing::StartsWith(c.line_start + jar + ": "));
+    EXPECT_THAT(err[0], ::testing::HasSubstr("CRC-32"));
+    EXPECT_FALSE(fs::exists(mark)) << "the damaged engine ran";
+    EXPECT_THAT(Entries(root_.Path("tmp")), ::testing::IsEmpty()) << "temporary files left";
+  }
+}
+
+// The engine goes to the first of TMPDIR, the runtime's temporary directory,
+// $XDG_RUNTIME_DIR and ~/.cache in which a private directory can be made;
+// when none can be used, the line says what was tried and why. (Directories
+// mounted noexec are the e2e tests' part.)
+TEST_F(BootstrapTest, TheEngineRunsFromTheFirstPlaceThatWorks) {
+  std::string engine = Script("where-engine.sh",
+                              "#!/bin/sh\n"
+                              "dirname \"$(dirname \"$0\")\"\n"
+                              "stat -c '%a' \"$(dirname \"$0\")\"\n");
+  std::string jar = MakeJar("setup.jar", kInstallerClass, engine);
+  const std::string a = root_.Path("a"), b = root_.Path("b"), c = root_.Path("c");
+  const std::string home = root_.Path("home"), missing = root_.Path("missing");
+  const std::string file = Script("a-file", "");
+  for (const std::string& d : {a, b, c, home}) fs::create_directories(d);
+  struct Case {
+    const char* label;
+    std::optional<std::string> tmpdir;
+    std::string java_tmpdir;
+    std::optional<std::string> runtime_dir;
+    std::string user_home;
+    std::string used;  // empty: none works
+  };
+  const Case cases[] = {
+      {"TMPDIR first", a, b, c, home, a},
+      {"TMPDIR unset", std::nullopt, b, c, home, b},
+      {"TMPDIR empty", "", b, c, home, b},
+      {"neither temporary directory exists", missing, missing + "2", c, home, c},
+      {"temporary directory is a file", file, file, c, home, c},
+      {"only the cache", missing, missing, std::nullopt, home, home + "/.cache"},
+      {"nothing works", missing, missing, std::nullopt, file, ""},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.label);
+    ProcessOptions options;
+    options.cwd = work_;
+    options.env["JAVA_TOOL_OPTIONS"] =
+        "-Djava.io.tmpdir=" + t.java_tmpdir + " -Duser.home=" + t.user_home;
+    options.env["TMPDIR"] = t.tmpdir;
+    options.env["XDG_RUNTIME_DIR"] = t.runtime_dir;
+    ProcessResult r = RunProcess(JavaArgv({}, jar, {}), options);
+    if (t.used.empty()) {
+      EXPECT_EQ(r.exit_code, 1);
+      std::vector<std::string> err = ErrLines(r.err);
+      ASSERT_EQ(err.size(), 1u) << r.err;
+      EXPECT_THAT(err[0], ::testing::StartsWith("Cannot run the engine of " + jar +
+                                                ": no directory in which it can be executed;"
+                                                " tried " +
+                                                missing + " (TMPDIR): "));
+      // The same directory is tried once; each place that was tried is named.
+      EXPECT_THAT(err[0], ::testing::Not(::testing::HasSubstr("(java.io.tmpdir)")));
+      EXPECT_THAT(err[0], ::testing::HasSubstr("; XDG_RUNTIME_DIR is not set; " + t.user_home +
+                                               "/.cache (~/.cache): "));
+      continue;
+    }
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(Lines(r.out), (std::vector<std::string>{t.used, "700"}));
+    EXPECT_THAT(Entries(t.used), ::testing::IsEmpty()) << "temporary files left";
+  }
+  EXPECT_EQ(fs::status(home + "/.cache").permissions(), fs::perms::owner_all);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@ set(TARVENIX_SANITIZERS)
 if(SANITIZE)
   set(TARVENIX_SANITIZERS -fsanitize=address,undefined -fno-omit-frame-pointer
                           -fno-sanitize-recover=undefined)
+elseif(SANITIZE_THREAD)
+  set(TARVENIX_SANITIZERS -fsanitize=thread -fno-omit-frame-pointer)
 endif()
 
 # Warnings and, in the test build, sanitizers on a target of ours.

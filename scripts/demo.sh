@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
-# Set-up, build, then start the demo installer of build/dist.
+# Set-up, build in build-demo/ (never the sanitizer build of the tests,
+# which lives in build/), then start the demo installer of build-demo/dist.
 #
 # With arguments, or on a terminal, they go to the installer as a user would
 # give them (on a terminal without arguments: the console installation).
 # Without a terminal and without arguments, an unattended installation into
-# build/demo/Tarvenix shows the whole chain, with a home directory of its own
-# under build/demo so that nothing outside the build is touched; the installed
+# build-demo/demo/Tarvenix shows the whole chain, with a home directory of its own
+# under build-demo/demo so that nothing outside the build is touched; the installed
 # product is then started once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh
+build="build-demo"
+TARVENIX_BUILD_DIR=$build bash scripts/build.sh
 root=$PWD
-installer=$root/build/dist/Tarvenix-6.18.1-installer
+installer=$root/$build/dist/Tarvenix-6.18.1-installer
 if [ ! -x "$installer" ]; then
   # Until the installer file is built, show the launcher's real chain instead.
-  exec "$root/build/dist/launcher-chain-demo" "$@"
+  exec "$root/$build/dist/launcher-chain-demo" "$@"
 fi
 if [ $# -gt 0 ]; then
   exec "$installer" "$@"
@@ -24,7 +26,7 @@ if [ -t 0 ]; then
   exec "$installer" -console
 fi
 
-demo=$root/build/demo
+demo=$root/$build/demo
 rm -rf "$demo"
 mkdir -p "$demo/home" "$demo/tmp"
 target=$demo/Tarvenix

@@ -14,17 +14,19 @@ import java.nio.file.attribute.PosixFilePermission;
 import java.nio.file.attribute.PosixFilePermissions;
 import java.util.ArrayList;
 import java.util.Arrays;
+import java.util.HashSet;
 import java.util.List;
 import java.util.Set;
+import java.util.zip.CRC32;
 import java.util.zip.ZipEntry;
 import java.util.zip.ZipFile;
 
 /**
  * Bridges the runtime's "-jar" start to the native engine: extracts the engine from the running
- * archive into a private temporary directory, runs it with the archive's path, the runtime's
- * properties and the user's arguments, and exits with its status. Standard input, output and
- * error are the engine's own. The command line is the engine's hand-over contract
- * (framework/hand_over.h).
+ * archive into a private temporary directory, checks it against the archive's CRC-32 and size,
+ * runs it with the archive's path, the runtime's properties and the user's arguments, and exits
+ * with its status. Standard input, output and error are the engine's own. The command line is the
+ * engine's hand-over contract (framework/hand_over.h).
  *
  * <p>It lives under the uninstaller's package because the uninstaller archive is assembled from the
  * installer archive's entries by prefix, and that prefix is copied while the installer's is not.
@@ -42,19 +44,40 @@ public final class EngineHandOver {
   private static final FileAttribute<Set<PosixFilePermission>> OWNER_ONLY =
       PosixFilePermissions.asFileAttribute(PosixFilePermissions.fromString("rwx------"));
 
+  /** Ends the hand-over with one line on standard error and status 1. */
+  private static final class Failure extends Exception {
+    private static final long serialVersionUID = 1L;
+
+    Failure(String line) {
+      super(line);
+    }
+  }
+
+  /** A place to extract the engine to, and what it is called where the user sets it. */
+  private record Place(String origin, String directory, boolean createParent) {}
+
+  private final String mode;
   private final Object lock = new Object();
   private Path directory; // guarded by lock; null once removed
   private Process engine; // guarded by lock
   private boolean shuttingDown; // guarded by lock
+  private boolean finished; // guarded by lock
 
-  private EngineHandOver() {}
+  private EngineHandOver(String mode) {
+    this.mode = mode;
+  }
 
   /** Runs the engine in `mode` ("install" or "uninstall") and exits with its status. */
   public static void run(String mode, Class<?> mainClass, String[] args) {
-    System.exit(new EngineHandOver().handOver(mode, mainClass, args));
+    EngineHandOver handOver = new EngineHandOver(mode);
+    int status = handOver.handOver(mainClass, args);
+    synchronized (handOver.lock) {
+      handOver.finished = true;
+    }
+    System.exit(status);
   }
 
-  private int handOver(String mode, Class<?> mainClass, String[] args) {
+  private int handOver(Class<?> mainClass, String[] args) {
     Path archive;
     try {
       archive = Paths.get(mainClass.getProtectionDomain().getCodeSource().getLocation().toURI());
@@ -62,43 +85,25 @@ public final class EngineHandOver {
       // No code source, or one that is not a local file: nothing to extract from.
       return fail("Cannot run the engine: the running archive cannot be located (" + e + ")");
     }
-    Path dir;
+    // SIGINT, SIGTERM and SIGHUP end the runtime through its shutdown hooks; the hook passes
+    // the request on to the engine, which may need time to undo what it did.
+    Runtime.getRuntime().addShutdownHook(new Thread(this::onShutdown, "tarvenix-stop"));
     try {
-      dir = Files.createTempDirectory("tarvenix-", OWNER_ONLY);
-    } catch (IOException | RuntimeException e) {
-      return fail("Cannot run the engine of " + archive + ": no temporary directory: " + reason(e));
-    }
-    synchronized (lock) {
-      directory = dir;
-    }
-    try {
-      // Ctrl-C reaches the engine too (same process group); the directory may only go once the
-      // engine, which runs from it, has ended.
-      Runtime.getRuntime().addShutdownHook(new Thread(this::onShutdown, "tarvenix-cleanup"));
-      Path executable = dir.resolve("tarvenix-engine");
+      Path executable;
       try (ZipFile zip = new ZipFile(archive.toFile())) {
         // getEntry also answers with a directory entry of that name plus "/".
         ZipEntry entry = zip.getEntry(ENGINE_ENTRY);
         if (entry == null || entry.isDirectory()) {
           return fail("Cannot run the engine: " + archive + " holds no entry " + ENGINE_ENTRY);
         }
-        Files.createFile(executable, OWNER_ONLY);
-        // Written through a stream that keeps the permissions; the file must be closed
-        // before the engine starts, or the start fails with "Text file busy".
-        try (InputStream in = zip.getInputStream(entry);
-            OutputStream out = Files.newOutputStream(executable)) {
-          in.transferTo(out);
-        }
-        // The runtime hands a file that the system cannot execute to /bin/sh, which would run
-        // an empty one as an empty script and report success.
-        if (Files.size(executable) == 0) {
-          return fail("Cannot run the engine: the entry " + ENGINE_ENTRY + " in " + archive
-              + " is empty");
+        executable = extractWhereExecutable(zip, entry, archive);
+        if (executable == null) {
+          return 1; // stopped by a signal before the engine started
         }
       } catch (IOException | RuntimeException e) {
         return fail("Cannot extract the engine from " + archive + ": " + reason(e));
       }
-      ProcessBuilder builder = new ProcessBuilder(command(executable, mode, archive, args));
+      ProcessBuilder builder = new ProcessBuilder(command(executable, archive, args));
       builder.inheritIO();
       Process process;
       synchronized (lock) {
@@ -113,12 +118,125 @@ public final class EngineHandOver {
         engine = process;
       }
       return waitFor(process);
+    } catch (Failure e) {
+      return fail(e.getMessage());
     } finally {
       removeDirectory();
     }
   }
 
-  private static List<String> command(Path executable, String mode, Path archive, String[] args) {
+  // A hardened machine mounts /tmp noexec, so the runtime's temporary directory is not enough:
+  // the first place in which the extracted engine can be executed is the one used.
+  private Path extractWhereExecutable(ZipFile zip, ZipEntry entry, Path archive)
+      throws Failure {
+    String home = System.getProperty("user.home", "");
+    List<Place> places = List.of(
+        new Place("TMPDIR", System.getenv("TMPDIR"), false),
+        new Place("java.io.tmpdir", System.getProperty("java.io.tmpdir"), false),
+        new Place("XDG_RUNTIME_DIR", System.getenv("XDG_RUNTIME_DIR"), false),
+        new Place("~/.cache", home.isEmpty() ? null : home + "/.cache", true));
+    List<String> tried = new ArrayList<>();
+    Set<Path> seen = new HashSet<>();
+    for (Place place : places) {
+      if (place.directory() == null || place.directory().isEmpty()) {
+        tried.add(place.origin() + " is not set");
+        continue;
+      }
+      Path base = Paths.get(place.directory()).toAbsolutePath().normalize();
+      if (!seen.add(base)) {
+        continue;
+      }
+      String where = base + " (" + place.origin() + ")";
+      Path dir;
+      try {
+        if (place.createParent()) {
+          Files.createDirectories(base, OWNER_ONLY);
+        }
+        dir = Files.createTempDirectory(base, "tarvenix-", OWNER_ONLY);
+      } catch (IOException | RuntimeException e) {
+        tried.add(where + ": " + reason(e));
+        continue;
+      }
+      synchronized (lock) {
+        directory = dir;
+        if (shuttingDown) {
+          return null;
+        }
+      }
+      Path executable = dir.resolve("tarvenix-engine");
+      String problem = extract(zip, entry, archive, executable);
+      if (problem == null && !Files.isExecutable(executable)) {
+        problem = "files there cannot be executed (mounted noexec?)";
+      }
+      if (problem == null) {
+        return executable;
+      }
+      tried.add(where + ": " + problem);
+      removeDirectory();
+    }
+    throw new Failure("Cannot run the engine of " + archive
+        + ": no directory in which it can be executed; tried " + String.join("; ", tried));
+  }
+
+  /**
+   * Writes the engine entry to `executable`, checking what was read against the size and CRC-32
+   * that the archive records. Answers why the file could not be written there, or null when it
+   * was; a damaged archive ends the hand-over.
+   */
+  private String extract(ZipFile zip, ZipEntry entry, Path archive, Path executable)
+      throws Failure {
+    CRC32 crc = new CRC32();
+    long size = 0;
+    // Written through a stream that keeps the permissions; the file must be closed before the
+    // engine starts, or the start fails with "Text file busy".
+    try {
+      Files.createFile(executable, OWNER_ONLY);
+    } catch (IOException | RuntimeException e) {
+      return "cannot write the engine there (" + reason(e) + ")";
+    }
+    try (OutputStream out = Files.newOutputStream(executable)) {
+      try (InputStream in = zip.getInputStream(entry)) {
+        byte[] buffer = new byte[1 << 16];
+        for (;;) {
+          int n;
+          try {
+            n = in.read(buffer);
+          } catch (IOException e) {
+            throw damaged(archive, "its engine cannot be read (" + reason(e) + ")");
+          }
+          if (n < 0) {
+            break;
+          }
+          crc.update(buffer, 0, n);
+          size += n;
+          out.write(buffer, 0, n);
+        }
+      }
+    } catch (IOException | RuntimeException e) {
+      return "cannot write the engine there (" + reason(e) + ")";
+    }
+    if (size != entry.getSize() || crc.getValue() != entry.getCrc()) {
+      throw damaged(archive, String.format(
+          "its engine (%s) reads as %d bytes with CRC-32 %08x where the archive records"
+              + " %d bytes with CRC-32 %08x",
+          ENGINE_ENTRY, size, crc.getValue(), entry.getSize(), entry.getCrc()));
+    }
+    // The runtime hands a file that the system cannot execute to /bin/sh, which would run an
+    // empty one as an empty script and report success.
+    if (size == 0) {
+      throw new Failure("Cannot run the engine: the entry " + ENGINE_ENTRY + " in " + archive
+          + " is empty");
+    }
+    return null;
+  }
+
+  private Failure damaged(Path archive, String what) {
+    String file = mode.equals("uninstall") ? "uninstaller" : "installer";
+    return new Failure("The " + file + " file is damaged: " + archive + ": " + what
+        + "; get a new copy of it");
+  }
+
+  private List<String> command(Path executable, Path archive, String[] args) {
     List<String> command = new ArrayList<>();
     command.add(executable.toString());
     command.addAll(Arrays.asList("--mode", mode, "--archive", archive.toString()));
@@ -137,16 +255,26 @@ public final class EngineHandOver {
     return command;
   }
 
+  // Runs when a signal (or anything but the hand-over's own exit) ends the runtime. The engine
+  // gets SIGTERM and is waited for; its status is the runtime's, and its directory goes once it
+  // has ended, since it runs from there.
   private void onShutdown() {
     Process process;
     synchronized (lock) {
+      if (finished) {
+        return;
+      }
       shuttingDown = true;
       process = engine;
     }
-    if (process != null) {
-      waitFor(process);
+    if (process == null) {
+      removeDirectory();
+      return;
     }
+    process.destroy();
+    int status = waitFor(process);
     removeDirectory();
+    Runtime.getRuntime().halt(status);
   }
 
   private static int waitFor(Process process) {
@@ -160,7 +288,7 @@ public final class EngineHandOver {
   }
 
   // Under the lock, so that whichever of the main thread and the shutdown hook comes second
-  // waits until the directory is gone: the runtime halts once its hooks have returned.
+  // waits until the directory is gone.
   private void removeDirectory() {
     synchronized (lock) {
       if (directory == null) {

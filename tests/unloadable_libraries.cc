@@ -1,0 +1,95 @@
+#include "tests/unloadable_libraries.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace tarvenix::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool StartsWithAny(const std::string& name, const std::vector<std::string>& prefixes) {
+  return std::any_of(prefixes.begin(), prefixes.end(),
+                     [&](const std::string& p) { return name.starts_with(p); });
+}
+
+}  // namespace
+
+bool PrivateMountsAvailable(std::string* why) {
+  if (::geteuid() != 0) {
+    *why = "private mount namespaces need root";
+    return false;
+  }
+  testing::ProcessResult r = testing::RunProcess({TARVENIX_PRIVATE_MOUNTS, "--", "true"});
+  if (r.exit_code != 0) {
+    *why = "no private mount namespace here: " + r.err;
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::string> LoaderLibrariesExcept(const std::vector<std::string>& keep) {
+  // Lines of `ldconfig -p`: "\tlibz.so.1 (libc6,x86-64) => /lib/x86_64-linux-gnu/libz.so.1".
+  testing::ProcessResult cache = testing::RunProcess({"/sbin/ldconfig", "-p"});
+  std::map<std::string, std::set<std::string>> names_of_file;
+  std::istringstream lines(cache.out);
+  for (std::string line; std::getline(lines, line);) {
+    size_t arrow = line.find(" => ");
+    if (arrow == std::string::npos) continue;
+    std::string name = line.substr(0, line.find(' ', line.find_first_not_of(" \t")));
+    name.erase(0, name.find_first_not_of(" \t"));
+    std::error_code ec;
+    fs::path file = fs::canonical(line.substr(arrow + 4), ec);
+    if (ec || !fs::is_regular_file(file)) continue;
+    names_of_file[file].insert(name);
+    names_of_file[file].insert(file.filename());
+  }
+  std::vector<std::string> libraries;
+  for (const auto& [file, names] : names_of_file) {
+    bool kept = std::any_of(names.begin(), names.end(),
+                            [&](const std::string& n) { return StartsWithAny(n, keep); });
+    if (!kept) libraries.push_back(file);
+  }
+  return libraries;
+}
+
+std::vector<std::string> LibrariesOf(const std::string& program) {
+  // Lines of ldd: "\tlibtinfo.so.6 => /lib/x86_64-linux-gnu/libtinfo.so.6 (0x...)".
+  testing::ProcessResult r = testing::RunProcess({"ldd", program});
+  std::vector<std::string> names;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string name;
+    words >> name;
+    if (!name.empty()) names.push_back(fs::path(name).filename());
+  }
+  return names;
+}
+
+PrivateMounts::PrivateMounts() : empty_file_(dir_.Path("empty")) {
+  testing::WriteFile(empty_file_, "");
+}
+
+void PrivateMounts::MakeUnloadable(const std::string& library) {
+  mounts_.insert(mounts_.end(), {"--cover", empty_file_, library});
+}
+
+void PrivateMounts::MountNoexec(const std::string& dir) {
+  mounts_.insert(mounts_.end(), {"--noexec-tmpfs", dir});
+}
+
+std::vector<std::string> PrivateMounts::Command(const std::vector<std::string>& argv) const {
+  std::vector<std::string> command = {TARVENIX_PRIVATE_MOUNTS};
+  command.insert(command.end(), mounts_.begin(), mounts_.end());
+  command.push_back("--");
+  command.insert(command.end(), argv.begin(), argv.end());
+  return command;
+}
+
+}  // namespace tarvenix::e2e
