@@ -130,6 +130,16 @@ TEST(InstallPathSafetyTest, RelativePathsCountFromWhereTheUserStands) {
   EXPECT_EQ(InstallationFaults(dir, /*uninstaller_entry=*/false), std::vector<std::string>{});
   EXPECT_EQ(RecordedDirectory(user, dir), dir);
 
+  // The runtime's INSTALL_PATH, relative and through a missing directory.
+  const std::string from_runtime = user.Scratch("FromRuntime");
+  ProcessResult system =
+      user.RunInstaller({"-options-system"}, {"-DINSTALL_PATH=missing/../FromRuntime"});
+  EXPECT_EQ(system.exit_code, 0) << Describe(system);
+  EXPECT_EQ(InstallationFaults(from_runtime, /*uninstaller_entry=*/false),
+            std::vector<std::string>{});
+  EXPECT_EQ(RecordedDirectory(user, from_runtime), from_runtime);
+  EXPECT_FALSE(Exists(user.Scratch("missing")));
+
   ProcessResult tmpl = user.RunInstaller({"-options-template", "template.properties"});
   EXPECT_EQ(tmpl.exit_code, 0) << Describe(tmpl);
   EXPECT_NE(testing::ReadFile(user.Scratch("template.properties")).find("INSTALL_PATH="),
