@@ -24,6 +24,8 @@
 #include "framework/installer_run.h"
 #include "framework/uninstaller_run.h"
 #include "panels/page_registrations.h"
+#include "panels/product_menu_entry.h"
+#include "panels/uninstaller_desktop_entry.h"
 #include "runtime/install_checker_state.h"
 #include "runtime/main_entry.h"
 #include "runtime/runtime_registrations.h"
@@ -55,6 +57,8 @@ int main(int argc, char** argv) {
     tarvenix::UninstallerRunOptions options;
     options.line_editing =
         tarvenix::ConsoleLineEditingAllowed(tarvenix::SystemProperties(hand_over.properties));
+    options.menu_entry_names = {tarvenix::kProductMenuEntryName,
+                                tarvenix::kUninstallerDesktopEntryName};
     return tarvenix::RunUninstaller(
         hand_over,
         [](tarvenix::UninstallerContext& /*context*/,

@@ -3,6 +3,8 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "framework/console.h"
 #include "framework/hand_over.h"
@@ -20,6 +22,10 @@ using UninstallerRegistrations =
 
 struct UninstallerRunOptions {
   bool line_editing = true;
+  // The file names of the desktop entries the product installs into
+  // <user.home>/.local/share/applications; a logged entry there under any
+  // other name is not deleted.
+  std::vector<std::string> menu_entry_names;
   // Seams for tests; null or unset means the real thing.
   Console* console = nullptr;           // the terminal on stdin/stdout
   std::optional<bool> interactive;      // whether stdin is a terminal
@@ -31,7 +37,9 @@ struct UninstallerRunOptions {
 // gone), console form:
 //  1. the user's arguments (uninstaller_command_line.h); a bad one: the reason
 //     and the usage on the error stream, status 1;
-//  2. the archive's installation log, listener list and "langpack.xml";
+//  2. the archive's installation log, listener list and "langpack.xml"; the
+//     log's installation directory must be the one holding the running
+//     archive (uninstaller_ownership.h), else one line and status 1;
 //  3. without a terminal and without -f: one line on the error stream,
 //     status 1, since nobody could answer the confirmation;
 //  4. the listeners of the list that apply to this system, made through the
@@ -39,7 +47,7 @@ struct UninstallerRunOptions {
 //  5. unless -f, the question whether to uninstall; No ends with status 0;
 //  6. the deletion (uninstaller_deletion.h) with a progress line, on the
 //     calling thread; a listener may end the run with its status;
-//  7. the paths refused and left behind, the end line; the clean-ups
+//  7. the paths refused, kept and left behind, the end line; the clean-ups
 //     registered "for the exit" run; status 0.
 int RunUninstaller(const HandOver& hand_over, const UninstallerRegistrations& registrations,
                    const UninstallerRunOptions& options = {});
