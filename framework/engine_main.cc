@@ -25,6 +25,8 @@
 #include "framework/uninstaller_run.h"
 #include "panels/page_registrations.h"
 #include "runtime/install_checker.h"
+#include "panels/product_menu_entry.h"
+#include "panels/uninstaller_desktop_entry.h"
 #include "runtime/install_checker_state.h"
 #include "runtime/main_entry.h"
 #include "runtime/runtime_registrations.h"
@@ -58,6 +60,8 @@ int main(int argc, char** argv) {
     options.app_name = tarvenix::kProductName;
     options.line_editing =
         tarvenix::ConsoleLineEditingAllowed(tarvenix::SystemProperties(hand_over.properties));
+    options.menu_entry_names = {tarvenix::kProductMenuEntryName,
+                                tarvenix::kUninstallerDesktopEntryName};
     return tarvenix::RunUninstaller(
         hand_over,
         [](tarvenix::UninstallerContext& /*context*/,

@@ -299,7 +299,8 @@ TEST(UninstallerArchiveTest, JavaJarReachesTheEngineInUninstallMode) {
   UninstallerData data;
   ASSERT_TRUE(ReadUninstallerDataFile(jar, &data, &err)) << err;
   EXPECT_EQ(data.log.install_path, tmp.Path("inst"));
-  EXPECT_THAT(data.log.files, ElementsAre(tmp.Path("inst/Tarvenix")));
+  EXPECT_THAT(data.log.files,
+              ElementsAre(tmp.Path("inst/Tarvenix"), tmp.Path("inst/.installationinformation")));
 }
 
 }  // namespace

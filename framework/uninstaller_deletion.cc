@@ -11,37 +11,11 @@
 
 #include "common/file_util.h"
 #include "common/scoped_fd.h"
+#include "framework/installation_sweep.h"
 #include "framework/tree_removal.h"
 
 namespace tarvenix {
 namespace {
-
-// The components of an absolute path with "." and ".." resolved by text
-// alone; nullopt for a relative path. Resolving by text is what makes a
-// logged ".." unable to climb out of the installation directory.
-std::optional<std::vector<std::string>> Components(const std::string& path) {
-  if (path.empty() || path[0] != '/') return std::nullopt;
-  std::vector<std::string> parts;
-  size_t start = 1;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    std::string part = path.substr(start, end - start);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(std::move(part));
-    }
-    start = end + 1;
-  }
-  return parts;
-}
-
-std::string JoinComponents(const std::vector<std::string>& parts) {
-  std::string out;
-  for (const std::string& p : parts) out += "/" + p;
-  return out.empty() ? "/" : out;
-}
 
 enum class Reach { kReached, kMissing, kThroughLink, kOutside };
 
@@ -55,9 +29,11 @@ struct Target {
 
 class Installation {
  public:
-  bool Open(const std::string& install_path, const std::string& menu_dir, std::string* err) {
-    if (std::optional<std::vector<std::string>> menu = Components(menu_dir)) menu_parts_ = *menu;
-    std::optional<std::vector<std::string>> parts = Components(install_path);
+  bool Open(const std::string& install_path, const MenuEntries& menu, std::string* err) {
+    if (std::optional<std::vector<std::string>> dir = LexicalComponents(menu.dir))
+      menu_parts_ = *dir;
+    menu_names_ = menu.names;
+    std::optional<std::vector<std::string>> parts = LexicalComponents(install_path);
     if (!parts || parts->empty()) {
       *err = "The installation log names no usable installation directory: \"" + install_path +
              "\"; nothing was deleted";
@@ -73,12 +49,14 @@ class Installation {
 
   const std::string& root() const { return root_; }
 
-  // Only the entry itself is removed, and unlinking never follows it.
+  // Only the entry itself is removed, and unlinking never follows it. Any
+  // other file there is the user's or another program's, whatever the log
+  // says.
   Target FindMenuEntry(const std::vector<std::string>& parts) const {
     Target t;
     if (menu_parts_.empty() || parts.size() != menu_parts_.size() + 1 ||
         !std::equal(menu_parts_.begin(), menu_parts_.end(), parts.begin()) ||
-        !parts.back().ends_with(".desktop")) {
+        std::find(menu_names_.begin(), menu_names_.end(), parts.back()) == menu_names_.end()) {
       return t;
     }
     std::string dir = JoinComponents(menu_parts_);
@@ -90,7 +68,7 @@ class Installation {
 
   Target Find(const std::string& path) const {
     Target t;
-    std::optional<std::vector<std::string>> parts = Components(path);
+    std::optional<std::vector<std::string>> parts = LexicalComponents(path);
     if (!parts) return t;
     if (parts->size() < root_parts_.size() ||
         !std::equal(root_parts_.begin(), root_parts_.end(), parts->begin())) {
@@ -129,6 +107,7 @@ class Installation {
  private:
   std::vector<std::string> root_parts_;
   std::vector<std::string> menu_parts_;
+  std::vector<std::string> menu_names_;
   std::string root_;
   ScopedFd root_fd_;
 };
@@ -162,13 +141,13 @@ bool CallListeners(const std::vector<UninstallerListener*>& listeners,
 
 }  // namespace
 
-bool DeleteInstallation(const InstallLog& log, const std::string& menu_dir,
+bool DeleteInstallation(const InstallLog& log, const MenuEntries& menu,
                         const std::vector<UninstallerListener*>& listeners,
                         ProgressListener* progress, Logger& logger, UninstallReport* report,
                         std::string* err) {
   *report = {};
   Installation installation;
-  if (!installation.Open(log.install_path, menu_dir, err)) return false;
+  if (!installation.Open(log.install_path, menu, err)) return false;
 
   std::vector<std::string> files = log.files;
   std::sort(files.begin(), files.end(), std::greater<>());
@@ -221,13 +200,17 @@ bool DeleteInstallation(const InstallLog& log, const std::string& menu_dir,
     return false;
   }
 
-  DeleteRecursively(installation.root());
+  for (const std::string& path : SweepInstallationDirectory(log)) {
+    report->kept.push_back(path + ": not put there by the installation; kept");
+    logger.Info(report->kept.back());
+  }
   for (const std::string& path : list) {
     Target t = installation.Find(path);
     struct stat st;
+    // The directory stays for the entries kept, which the report names.
     bool exists =
         t.reach == Reach::kReached &&
-        (t.name.empty() ? PathExists(installation.root())
+        (t.name.empty() ? report->kept.empty() && PathExists(installation.root())
                         : ::fstatat(t.parent.get(), t.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0);
     if (exists) report->left_behind.push_back(path);
   }

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -68,8 +70,9 @@ class UninstallerDeletionTest : public ::testing::Test {
     log.install_path = root;
     log.files = {root, root + "/a", root + "/a/one.txt", root + "/a/b", root + "/a/b/two.txt"};
   }
-  bool Delete(std::vector<UninstallerListener*> listeners, const std::string& menu = "") {
+  bool Delete(std::vector<UninstallerListener*> listeners, const std::string& menu_dir = "") {
     Logger logger;
+    MenuEntries menu{menu_dir, {"product.desktop", "uninstall.desktop"}};
     return DeleteInstallation(log, menu, listeners, nullptr, logger, &report, &err);
   }
 
@@ -91,9 +94,55 @@ TEST_F(UninstallerDeletionTest, CallsListenersAroundDescendingDeletionAndEmpties
   EXPECT_EQ(l.calls[1], "before " + root + "/a/one.txt");
   EXPECT_EQ(l.calls[2], "after " + root + "/a/one.txt");
   EXPECT_EQ(l.calls[11], "after all");
-  EXPECT_FALSE(PathExists(root));
+  EXPECT_FALSE(PathExists(root + "/a"));
   EXPECT_TRUE(report.left_behind.empty());
   EXPECT_TRUE(report.refused.empty());
+  // The one top-level entry the log knows nothing of stays, and says so.
+  EXPECT_EQ(testing::ReadFile(root + "/unlogged/three.txt"), "3");
+  EXPECT_THAT(report.kept,
+              ElementsAre(root + "/unlogged: not put there by the installation; kept"));
+}
+
+// The final clean-up takes below the installation's own top-level entries
+// whatever is there, and at the top level only those entries.
+TEST_F(UninstallerDeletionTest, KeepsTopLevelEntriesTheLogDoesNotAccountFor) {
+  WriteFile(tmp.Path("elsewhere/target.txt"), "keep");
+  struct Entry {
+    std::string path;  // below root
+    bool kept;
+  } entries[] = {
+      {"notes.txt", true},                 // the user's file next to the product
+      {"projects/board.ioc", true},        // the user's directory
+      {".hidden", true},                   // hidden names are no exception
+      {"a/extra_templates/t.xml", false},  // left-over layout under a logged entry
+      {"a/b/user-added.txt", false},       // added later under a logged entry
+  };
+  for (const Entry& e : entries) WriteFile(root + "/" + e.path, "x");
+  ASSERT_EQ(::symlink(tmp.Path("elsewhere").c_str(), (root + "/shortcut").c_str()), 0);
+  DeleteRecursively(root + "/unlogged");
+  RecordingListener l;
+  ASSERT_TRUE(Delete({&l})) << err;
+  for (const Entry& e : entries) {
+    EXPECT_EQ(PathExists(root + "/" + e.path), e.kept) << e.path;
+  }
+  EXPECT_FALSE(PathExists(root + "/a"));
+  EXPECT_TRUE(PathExists(root + "/shortcut"));
+  EXPECT_EQ(testing::ReadFile(tmp.Path("elsewhere/target.txt")), "keep");
+  EXPECT_THAT(report.kept,
+              ElementsAre(HasSubstr(root + "/.hidden: "), HasSubstr(root + "/notes.txt: "),
+                          HasSubstr(root + "/projects: "), HasSubstr(root + "/shortcut: ")));
+  // The directory stays for them: that is no failure to report.
+  EXPECT_TRUE(report.left_behind.empty());
+
+  // With nothing of the user's left, the directory goes as well.
+  for (const char* name : {"notes.txt", "projects", ".hidden", "shortcut"}) {
+    DeleteRecursively(root + "/" + name);
+  }
+  WriteFile(root + "/a/one.txt", "1");
+  WriteFile(root + "/a/late/extra.txt", "x");
+  ASSERT_TRUE(Delete({&l})) << err;
+  EXPECT_FALSE(PathExists(root));
+  EXPECT_TRUE(report.kept.empty());
 }
 
 TEST_F(UninstallerDeletionTest, NoFileCallsWhenNotAFileListener) {
@@ -143,7 +192,9 @@ TEST_F(UninstallerDeletionTest, NeverDeletesOutsideTheInstallationDirectory) {
   EXPECT_EQ(testing::ReadFile(tmp.Path("outside/keep.txt")), "keep");
   EXPECT_EQ(testing::ReadFile(tmp.Path("outside/deep/keep.txt")), "keep");
   EXPECT_EQ(testing::ReadFile(tmp.Path("inst dir-sibling/keep.txt")), "keep");
-  EXPECT_FALSE(PathExists(root));
+  for (const char* logged : {"/a", "/link", "/filelink"}) {
+    EXPECT_FALSE(PathExists(root + logged)) << logged;
+  }
 }
 
 TEST_F(UninstallerDeletionTest, ALinkSwappedInDuringTheDeletionIsNotFollowed) {
@@ -162,18 +213,28 @@ TEST_F(UninstallerDeletionTest, ALinkSwappedInDuringTheDeletionIsNotFollowed) {
 
 TEST_F(UninstallerDeletionTest, MenuEntriesOfTheUserMayBeLoggedAndNothingElseBesideThem) {
   std::string menu = tmp.Path("home/.local/share/applications");
-  WriteFile(menu + "/product.desktop", "[Desktop Entry]\n");
-  WriteFile(menu + "/other.txt", "keep");
-  WriteFile(menu + "/sub/x.desktop", "keep");
-  log.files.push_back(menu + "/product.desktop");
-  log.files.push_back(menu + "/other.txt");
-  log.files.push_back(menu + "/sub/x.desktop");
+  struct Entry {
+    std::string name;  // below the menu directory
+    bool deleted;
+  } entries[] = {
+      {"product.desktop", true},        {"uninstall.desktop", true}, {"other.txt", false},
+      {"someone-elses.desktop", false},  // a menu entry, but not the product's
+      {"sub/product.desktop", false},
+  };
+  for (const Entry& e : entries) {
+    WriteFile(menu + "/" + e.name, "[Desktop Entry]\n");
+    log.files.push_back(menu + "/" + e.name);
+  }
   RecordingListener l;
   ASSERT_TRUE(Delete({&l}, menu)) << err;
-  EXPECT_FALSE(PathExists(menu + "/product.desktop"));
-  EXPECT_TRUE(PathExists(menu + "/other.txt"));
-  EXPECT_TRUE(PathExists(menu + "/sub/x.desktop"));
-  EXPECT_EQ(report.refused.size(), 2u);
+  for (const Entry& e : entries) {
+    SCOPED_TRACE(e.name);
+    EXPECT_NE(PathExists(menu + "/" + e.name), e.deleted);
+    EXPECT_EQ(std::count_if(
+                  report.refused.begin(), report.refused.end(),
+                  [&](const std::string& r) { return r.starts_with(menu + "/" + e.name + ": "); }),
+              e.deleted ? 0 : 1);
+  }
 }
 
 TEST_F(UninstallerDeletionTest, ReportsWhatSurvivedUnlessAListenerTookItOut) {

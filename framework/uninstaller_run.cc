@@ -17,6 +17,7 @@
 #include "framework/uninstaller_command_line.h"
 #include "framework/uninstaller_data_reader.h"
 #include "framework/uninstaller_deletion.h"
+#include "framework/uninstaller_ownership.h"
 
 namespace tarvenix {
 namespace {
@@ -80,6 +81,10 @@ int RunUninstaller(const HandOver& hand_over, const UninstallerRegistrations& re
   MessageTable messages;
   if (!archive || !ReadUninstallerData(*archive, &data, &err) ||
       !LoadMessages(*archive, &messages, &err)) {
+    PrintErrorLine(err);
+    return kExitFailed;
+  }
+  if (!UninstallerBelongsTo(data.log.install_path, hand_over.archive, &err)) {
     PrintErrorLine(err);
     return kExitFailed;
   }
@@ -166,12 +171,16 @@ int RunUninstaller(const HandOver& hand_over, const UninstallerRegistrations& re
 
   ConsoleDeletionProgress progress(*console);
   UninstallReport report;
-  std::string menu_dir =
-      properties.user_home().empty() ? "" : properties.user_home() + "/.local/share/applications";
-  if (!DeleteInstallation(data.log, menu_dir, listeners, &progress, logger, &report, &err)) {
+  MenuEntries menu;
+  if (!properties.user_home().empty()) {
+    menu.dir = properties.user_home() + "/.local/share/applications";
+    menu.names = options.menu_entry_names;
+  }
+  if (!DeleteInstallation(data.log, menu, listeners, &progress, logger, &report, &err)) {
     return ended(err);
   }
   for (const std::string& line : report.refused) console->Println("Not deleted: " + line);
+  for (const std::string& line : report.kept) console->Println("Not deleted: " + line);
   for (const std::string& path : report.left_behind) {
     console->Println("Could not be deleted: " + path);
   }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/console.h"
 #include "framework/hand_over.h"
@@ -24,6 +25,10 @@ struct UninstallerRunOptions {
   // The application whose single-instance lock the uninstallation holds, the
   // one its installers take; empty takes no lock.
   std::string app_name;
+  // The file names of the desktop entries the product installs into
+  // <user.home>/.local/share/applications; a logged entry there under any
+  // other name is not deleted.
+  std::vector<std::string> menu_entry_names;
   // Seams for tests; null or unset means the real thing.
   Console* console = nullptr;           // the terminal on stdin/stdout
   std::optional<bool> interactive;      // whether stdin is a terminal
@@ -35,7 +40,9 @@ struct UninstallerRunOptions {
 // gone), console form:
 //  1. the user's arguments (uninstaller_command_line.h); a bad one: the reason
 //     and the usage on the error stream, status 1;
-//  2. the archive's installation log, listener list and "langpack.xml";
+//  2. the archive's installation log, listener list and "langpack.xml"; the
+//     log's installation directory must be the one holding the running
+//     archive (uninstaller_ownership.h), else one line and status 1;
 //  3. without a terminal and without -f: one line on the error stream,
 //     status 1, since nobody could answer the confirmation;
 //  3a. the application's single-instance lock (instance_lock.h); while an
@@ -45,7 +52,7 @@ struct UninstallerRunOptions {
 //  5. unless -f, the question whether to uninstall; No ends with status 0;
 //  6. the deletion (uninstaller_deletion.h) with a progress line, on the
 //     calling thread; a listener may end the run with its status;
-//  7. the paths refused and left behind, the end line; the clean-ups
+//  7. the paths refused, kept and left behind, the end line; the clean-ups
 //     registered "for the exit" run; status 0.
 int RunUninstaller(const HandOver& hand_over, const UninstallerRegistrations& registrations,
                    const UninstallerRunOptions& options = {});

@@ -169,9 +169,11 @@ UnpackResult Unpacker::Install(std::vector<const PackInfoRecord*>* packs) {
       return UnpackResult::Failure(Kind::kOther, err);
     }
   }
-  if (data_->info.write_installation_information &&
-      !WriteInstallationInformationFile(install_dir_, pack_records, data_->variables, &err)) {
-    return UnpackResult::Failure(Kind::kOther, err);
+  if (data_->info.write_installation_information) {
+    if (!WriteInstallationInformationFile(install_dir_, pack_records, data_->variables, &err)) {
+      return UnpackResult::Failure(Kind::kOther, err);
+    }
+    data_->uninstall.AddFile(InstallationInformationPath(install_dir_), true);
   }
   return UnpackResult::Success();
 }

@@ -211,7 +211,7 @@ TEST(UnpackerTest, EventsFilesAndUninstallRecordsOfAnInstallation) {
   EXPECT_THAT(run.data().uninstall.Files(),
               ElementsAre(d + "/db", d + "/db/mcu/a.xml", d + "/Tarvenix", d + "/setup.sh",
                           d + "/help/manual.pdf", d + "/help/always.txt",
-                          d + "/Uninstaller/setup_copy.sh"));
+                          d + "/Uninstaller/setup_copy.sh", InstallationInformationPath(d)));
   EXPECT_TRUE(Exists(InstallationInformationPath(d)));
 }
 

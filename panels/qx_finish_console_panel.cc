@@ -70,6 +70,12 @@ bool QXFinishConsolePanel::Run(InstallData& data, Console& console) {
   return true;
 }
 
+bool QXFinishConsolePanel::RunWithProperties(
+    InstallData& data, const std::map<std::string, std::string>& /*properties*/) {
+  RegisterProductMenuEntry(data.properties, data.uninstall);
+  return true;
+}
+
 void QXFinishConsolePanel::CloseInstallation(InstallData& data, Console& console) {
   if (data.install_success) {
     console.Println("Installation was successful");

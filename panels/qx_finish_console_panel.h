@@ -1,6 +1,7 @@
 #ifndef PANELS_QX_FINISH_CONSOLE_PANEL_H_
 #define PANELS_QX_FINISH_CONSOLE_PANEL_H_
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -35,8 +36,9 @@ void WriteFinishUninstallEntries(InstallData& data, const std::optional<std::str
 //     Failed!!!".
 //  3. The uninstall entries (WriteFinishUninstallEntries) under the main
 //     executable's directory that the installation listener saw.
-// It always goes on. From a properties file it does nothing: no line, no
-// preference, no uninstaller entry.
+// It always goes on. From a properties file it only registers the product's
+// menu entry, which the installation made there too (product_menu_entry.h):
+// no line, no preference, no uninstaller entry.
 class QXFinishConsolePanel : public DialogueConsolePanel {
  public:
   // `context` and `state` (may be null: the main executable's directory is
@@ -46,6 +48,8 @@ class QXFinishConsolePanel : public DialogueConsolePanel {
       : context_(context), panel_(panel), state_(state) {}
 
   bool Run(InstallData& data, Console& console) override;
+  bool RunWithProperties(InstallData& data,
+                         const std::map<std::string, std::string>& properties) override;
 
  private:
   // Steps 2 and 3.

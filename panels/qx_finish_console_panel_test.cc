@@ -217,6 +217,11 @@ TEST(QXFinishConsolePanelTest, WithoutAPromptOrFromAPropertiesFileThereIsNoQuest
 
   FinishFixture properties;
   properties.data().variables.Set(kAnalyticsVariable, "DISABLED");
+  // The installation made the menu entry in this mode too: it must go with
+  // the uninstallation.
+  const std::string menu_entry = properties.dir.Path(
+      "home/.local/share/applications/com-bv-lumivane-maingui-Tarvenix.desktop");
+  testing::WriteFile(menu_entry, "[Desktop Entry]\n");
   QXFinishConsolePanel quiet(properties.context, testing::Panel("finish.panel", "QXFinishPanel"),
                              &properties.state);
   ::testing::internal::CaptureStdout();
@@ -224,6 +229,7 @@ TEST(QXFinishConsolePanelTest, WithoutAPromptOrFromAPropertiesFileThereIsNoQuest
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   EXPECT_FALSE(std::filesystem::exists(properties.Install("Uninstaller/startuninstall.desktop")));
   EXPECT_FALSE(std::filesystem::exists(properties.dir.Path("home/.java")));
+  EXPECT_THAT(properties.data().uninstall.Files(), ElementsAre(menu_entry));
 }
 
 TEST(QXFinishPanelAutomationTest, WritesOnlyTheUninstallerEntryUnderTheInstallationDirectory) {

@@ -72,7 +72,7 @@ bool WriteUninstallerDesktopEntry(const SystemProperties& properties,
   if (!dir.ends_with('/')) dir += '/';
   if (properties.IsLinux()) {
     std::string uninstaller_dir = dir + "Uninstaller/";
-    std::string entry = uninstaller_dir + "startuninstall.desktop";
+    std::string entry = uninstaller_dir + kUninstallerDesktopEntryName;
     if (!WriteStringToFile(entry, UninstallerDesktopEntryText(uninstaller_dir), err, 0666)) {
       return false;
     }

@@ -25,6 +25,8 @@
 
 namespace tarvenix {
 
+inline constexpr char kUninstallerDesktopEntryName[] = "startuninstall.desktop";
+
 // `text` as a desktop entry string value: \ \n \t \r escaped with a backslash.
 std::string DesktopEntryString(std::string_view text);
 

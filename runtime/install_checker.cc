@@ -9,6 +9,7 @@
 #include "common/file_util.h"
 #include "common/scoped_fd.h"
 #include "framework/signal_cleanup.h"
+#include "framework/target_path.h"
 #include "framework/temp_files.h"
 #include "runtime/java_checker.h"
 
@@ -235,7 +236,17 @@ bool InstallChecker::AfterPacks(const std::vector<PackRecord>& /*packs*/,
                             kBundleResources) == 0) {
     CompleteMacBundle(*install_path);
   }
+  RegisterRuntimeCopy();
   return true;
+}
+
+void InstallChecker::RegisterRuntimeCopy() {
+  InstallData& data = *context_.data;
+  std::optional<std::string> install_path = data.variables.Get("INSTALL_PATH");
+  if (!install_path || install_path->empty()) return;
+  const std::string copy = NormalizeInstallDir(*install_path) + "/jre";
+  struct stat st;
+  if (::lstat(copy.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) data.uninstall.AddFile(copy, true);
 }
 
 }  // namespace tarvenix

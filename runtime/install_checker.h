@@ -54,7 +54,9 @@ inline constexpr const char* kRuntimeRequiredMessage =
 // ("Tarvenix", or "Tarvenix.exe" on Windows) becomes install_path.
 // AfterPacks: an install_path ending in ".app/Contents/Resources" is
 // completed into a macOS application bundle; errors are written to the trace
-// stream and the installation goes on.
+// stream and the installation goes on. The runtime copy "jre" that a pack's
+// program made in the installation directory is recorded for uninstallation:
+// it is no pack's file, yet the installation's own.
 class InstallChecker : public InstallerListener {
  public:
   struct Options {
@@ -82,6 +84,7 @@ class InstallChecker : public InstallerListener {
   bool RelaunchFromCopy();
   bool Refuse(const std::string& message, std::string* err);
   void CompleteMacBundle(const std::string& install_path);
+  void RegisterRuntimeCopy();
 
   InstallerContext& context_;
   InstallCheckerState& state_;

@@ -38,6 +38,13 @@ ProbeResult ProbeRunningInstance(const std::string& probe, const SystemPropertie
                                  const std::vector<std::string>& tools) {
   const std::string copy = probe + "1";
   std::string err;
+  // A half-removed installation must stay removable: nothing can hold open a
+  // file that is not there.
+  struct stat probe_st;
+  if (::lstat(probe.c_str(), &probe_st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    logger.Info(probe + " does not exist; nothing can be using it");
+    return ProbeResult::kNotRunning;
+  }
   if (!CopyBeside(probe, copy, &err)) {
     logger.PassedOver(err);
     ::unlink(copy.c_str());

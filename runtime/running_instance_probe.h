@@ -16,6 +16,8 @@ inline const std::vector<std::string> kOpenFilesTools = {"/usr/bin/lsof", "/bin/
 
 // Whether the product runs from an installation, judged on one of its files
 // (`probe`, the file-manager plug-in):
+//  0. a probe that does not exist is kNotRunning (nothing can hold it open,
+//     and a half-removed installation must stay removable);
 //  1. the probe is copied to its own path with "1" appended, an older copy
 //     replaced (never written through: a link there is removed first); a
 //     failed copy is kCopyFailed: we lack the rights to uninstall;

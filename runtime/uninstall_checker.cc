@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "common/scoped_fd.h"
+#include "framework/installation_sweep.h"
 #include "framework/tree_removal.h"
 #include "runtime/admin_checker.h"
 #include "runtime/install_checker.h"
@@ -81,6 +82,10 @@ std::vector<std::string> Normalized(const std::string& path, bool windows) {
 bool SameOrInside(const std::string& path, const std::string& dir, bool windows) {
   std::vector<std::string> p = Normalized(path, windows), d = Normalized(dir, windows);
   return !d.empty() && p.size() >= d.size() && std::equal(d.begin(), d.end(), p.begin());
+}
+
+bool Same(const std::string& a, const std::string& b, bool windows) {
+  return SameOrInside(a, b, windows) && SameOrInside(b, a, windows);
 }
 
 // The whole text must match ".*mcu.families.xml", '.' being any character.
@@ -245,9 +250,15 @@ void UninstallChecker::DeleteRegistryKeys() {
   }
 }
 
+// The installation directory itself loses only what the installation put
+// there (installation_sweep.h); what the user keeps beside it stays.
 void UninstallChecker::DeleteLastPath(const std::string& last_path) {
   const bool windows = context_.properties->IsWindows();
-  DeleteRecursively(last_path);
+  if (!windows && Same(last_path, context_.log->install_path, false)) {
+    SweepInstallationDirectory(*context_.log);
+  } else {
+    DeleteRecursively(last_path);
+  }
   std::string parent = Parent(last_path, windows);
   if (parent.empty() || FileName(parent, windows) != kMakerDirectoryName) return;
   ScopedFd parent_fd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -270,7 +281,11 @@ void UninstallChecker::DeleteInstallationDirectory(const std::vector<std::string
                                 context_.log->install_path + "; left in place");
     return;
   }
-  DeleteRecursively(dir);
+  if (Same(dir, context_.log->install_path, false)) {
+    SweepInstallationDirectory(*context_.log);
+  } else {
+    DeleteRecursively(dir);
+  }
 }
 
 bool UninstallChecker::AfterDelete(std::vector<std::string>& files, ProgressListener* /*progress*/,

@@ -60,6 +60,9 @@ inline constexpr const char* kMakerDirectoryName = "Brevalon";
 //  5. Linux: the installation directory as the parent of the probe file's
 //     directory, and only when that directory is the log's installation
 //     directory or lies inside it.
+// Wherever steps 4 and 5 reach the log's installation directory itself, only
+// the top-level entries that the log accounts for go with it
+// (installation_sweep.h).
 // No deletion follows a symbolic link.
 class UninstallChecker : public UninstallerListener {
  public:

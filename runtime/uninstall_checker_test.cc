@@ -39,6 +39,7 @@ class UninstallCheckerTest : public ::testing::Test {
     // Descending, as the framework hands them over.
     files = {probe,           dir + "/plugins", dir + "/db/mcu/families.xml",
              dir + "/db/mcu", dir + "/db",      dir};
+    log.files = files;
     properties.Set("os.name", "Linux");
     properties.Set("os.arch", "amd64");
     properties.Set("user.home", home);
@@ -210,11 +211,32 @@ TEST_F(UninstallCheckerTest, ProbeEdgeCases) {
   }
   {
     SCOPED_TRACE("the copy cannot be made: the rights message");
-    ::unlink(probe.c_str());
+    // A non-empty directory where the copy goes defeats even root.
+    WriteFile(probe + "1/inside", "x");
     UninstallChecker checker(context, options);
     EXPECT_FALSE(checker.BeforeDelete(files, nullptr, &err));
     EXPECT_EQ(err, "Unsufficient rights to uninstall, please try as administrator");
     EXPECT_EQ(exit.status(), kExitFailed);
+    EXPECT_TRUE(PathExists(probe));
+  }
+}
+
+// A half-removed installation: whatever took the probe file (or its
+// directory) away, nothing can be holding it, so the uninstallation goes on.
+TEST_F(UninstallCheckerTest, AMissingProbeFileMeansNotRunning) {
+  for (const char* gone : {"file", "directory"}) {
+    SCOPED_TRACE(gone);
+    SetUp();
+    DeleteRecursively(std::string(gone) == "file" ? probe : dir + "/plugins");
+    ExitRequest fresh_exit;
+    context.exit = &fresh_exit;
+    RecordingPrompt fresh_prompt;
+    context.prompt = &fresh_prompt;
+    UninstallChecker checker(context, options);
+    EXPECT_TRUE(checker.BeforeDelete(files, nullptr, &err)) << err;
+    EXPECT_FALSE(fresh_exit.status());
+    EXPECT_TRUE(fresh_prompt.messages.empty());
+    EXPECT_FALSE(PathExists(probe + "1"));
   }
 }
 
@@ -276,7 +298,7 @@ TEST_F(UninstallCheckerTest, CleanUpRemovesTheInstallationAndEmptyMakerDirectori
     SCOPED_TRACE(other_content);
     SetUp();
     if (other_content) WriteFile(home + "/Brevalon/Other/keep.txt", "keep");
-    WriteFile(dir + "/unlisted.txt", "left by the product");
+    WriteFile(dir + "/db/unlisted.txt", "left by the product");
     DeleteListed();
     UninstallChecker checker(context, options);
     ASSERT_TRUE(checker.AfterDelete(files, nullptr, &err));
@@ -286,6 +308,40 @@ TEST_F(UninstallCheckerTest, CleanUpRemovesTheInstallationAndEmptyMakerDirectori
     EXPECT_FALSE(PathExists(home + "/Brevalon/Halvoria"));
     EXPECT_EQ(PathExists(home + "/Brevalon"), other_content);
     EXPECT_TRUE(PathExists(home));
+    DeleteRecursively(home);
+  }
+}
+
+// Whichever step reaches the installation directory (the last path, or the
+// probe's grandparent), what the user keeps next to the product stays.
+TEST_F(UninstallCheckerTest, CleanUpKeepsTopLevelEntriesTheLogDoesNotAccountFor) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> list;
+  } cases[] = {
+      {"as the last path", {dir + "/db/mcu/families.xml", dir + "/db", dir}},
+      {"as the probe's grandparent", {dir + "/plugins/filemanager.jar", dir + "/plugins"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    SetUp();
+    log.files = c.list;
+    WriteFile(dir + "/db/extra_templates/t.xml", "layout found at installation");
+    WriteFile(dir + "/my projects/board.ioc", "the user's");
+    WriteFile(dir + "/notes.txt", "the user's");
+    // The framework's deletion, as far as it gets, comes first.
+    for (const std::string& path : c.list) {
+      if (::unlink(path.c_str()) != 0) ::rmdir(path.c_str());
+    }
+    UninstallChecker checker(context, options);
+    std::vector<std::string> list = c.list;
+    ASSERT_TRUE(checker.AfterDelete(list, nullptr, &err));
+    EXPECT_EQ(testing::ReadFile(dir + "/my projects/board.ioc"), "the user's");
+    EXPECT_EQ(testing::ReadFile(dir + "/notes.txt"), "the user's");
+    // Whatever lies below a logged top-level entry goes as before.
+    for (const std::string& path : c.list) {
+      if (path != dir) EXPECT_FALSE(PathExists(path)) << path;
+    }
     DeleteRecursively(home);
   }
 }
@@ -327,6 +383,7 @@ TEST_F(UninstallCheckerTest, MakerDirectoryGoesWithTheLastPathWhenEmptyOrDotOnly
     l.install_path = install;
     context.log = &l;
     std::vector<std::string> list = {install + "/plugins/filemanager.jar", install};
+    l.files = list;
     UninstallChecker checker(context, options);
     ASSERT_TRUE(checker.AfterDelete(list, nullptr, &err));
     EXPECT_FALSE(PathExists(install));
