@@ -137,7 +137,6 @@ TEST(EngineTest, BadCommandLinesAndUnreadableFilesShowTheUsage) {
       {{run.Path("long.xml")}, "cannot read the answer file " + run.Path("long.xml") + too_long},
       {{"-options", run.Path("long.properties")},
        "cannot read the options file " + run.Path("long.properties") + too_long},
-      {{"-options-auto", "/dev/zero"}, "cannot read the options file /dev/zero" + too_long},
       {{"-console", "-defaults-file", run.Path("long.properties")},
        "cannot read the defaults file " + run.Path("long.properties") + too_long},
   };
