@@ -222,11 +222,14 @@ TEST(EngineTest, OnlyALiveLockHolderStopsTheInstaller) {
        ""},
       {"console, uninstaller", Holder::kUninstaller, Mode::kConsole, "y\n", false, 1, "",
        uninstaller_line},
+      {"multi-instance, uninstaller", Holder::kUninstaller, Mode::kUnattended, "", true, 1, "",
+       uninstaller_line},
       {"unattended", Holder::kInstaller, Mode::kUnattended, "y\n", false, 1, "", held_line},
       {"properties", Holder::kInstaller, Mode::kProperties, "y\n", false, 1, "", held_line},
       {"stale, console", Holder::kNone, Mode::kConsole, "", false, 0, console_done, ""},
       {"stale, unattended", Holder::kNone, Mode::kUnattended, "", false, 0, unattended_done, ""},
       {"stale, properties", Holder::kNone, Mode::kProperties, "", false, 0, console_done, ""},
+      {"stale, multi-instance", Holder::kNone, Mode::kConsole, "", true, 0, console_done, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
