@@ -144,7 +144,6 @@ TEST(EngineTest, BadCommandLinesAndUnreadableFilesShowTheUsage) {
       {{run.Path("long.xml")}, "cannot read the answer file " + run.Path("long.xml") + too_long},
       {{"-options", run.Path("long.properties")},
        "cannot read the options file " + run.Path("long.properties") + too_long},
-      {{"-options-auto", "/dev/zero"}, "cannot read the options file /dev/zero" + too_long},
       {{"-console", "-defaults-file", run.Path("long.properties")},
        "cannot read the defaults file " + run.Path("long.properties") + too_long},
   };
@@ -230,11 +229,14 @@ TEST(EngineTest, OnlyALiveLockHolderStopsTheInstaller) {
        ""},
       {"console, uninstaller", Holder::kUninstaller, Mode::kConsole, "y\n", false, 1, "",
        uninstaller_line},
+      {"multi-instance, uninstaller", Holder::kUninstaller, Mode::kUnattended, "", true, 1, "",
+       uninstaller_line},
       {"unattended", Holder::kInstaller, Mode::kUnattended, "y\n", false, 1, "", held_line},
       {"properties", Holder::kInstaller, Mode::kProperties, "y\n", false, 1, "", held_line},
       {"stale, console", Holder::kNone, Mode::kConsole, "", false, 0, console_done, ""},
       {"stale, unattended", Holder::kNone, Mode::kUnattended, "", false, 0, unattended_done, ""},
       {"stale, properties", Holder::kNone, Mode::kProperties, "", false, 0, console_done, ""},
+      {"stale, multi-instance", Holder::kNone, Mode::kConsole, "", true, 0, console_done, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -184,12 +184,22 @@ int RunInstaller(const HandOver& hand_over, const InstallerRegistrations& regist
   InstanceLock lock;
   bool locked = false;
   std::optional<std::string> multi = data.properties.Get("MULTIINSTANCE");
-  if (data.info.is_single_instance && !MultiInstanceAllowed(multi ? &*multi : nullptr)) {
+  if (data.info.is_single_instance) {
     trace.Enter("single-instance lock");
     const std::string app_name = data.info.app_name.value_or("");
-    InstanceLock::Outcome outcome =
-        lock.Acquire(LockFilePath(temp_dir, app_name), asks ? prompt.get() : nullptr, data.messages,
-                     data.variables, logger);
+    const std::string path = LockFilePath(temp_dir, app_name);
+    InstanceLock::Outcome outcome;
+    if (MultiInstanceAllowed(multi ? &*multi : nullptr)) {
+      // Other installers may run beside this one, an uninstaller may not:
+      // the lock is still taken when free, so that none starts meanwhile.
+      outcome = lock.TryAcquire(path, LockRole::kInstaller, logger);
+      if (outcome == InstanceLock::Outcome::kHeld && lock.holder() == LockRole::kInstaller) {
+        outcome = InstanceLock::Outcome::kSharedGoOn;
+      }
+    } else {
+      outcome =
+          lock.Acquire(path, asks ? prompt.get() : nullptr, data.messages, data.variables, logger);
+    }
     if (outcome == InstanceLock::Outcome::kDeclined) {
       logger.Info("Another installer is running; the user chose not to go on");
       return kExitDone;

@@ -29,7 +29,10 @@ struct InstallerRunOptions {
 //     the graphical mode, not in this build, falls back to the console on a
 //     terminal and otherwise ends with status 1;
 //  2. start-up from the archive (installer_startup.h), the messages;
-//  3. the single-instance lock unless MULTIINSTANCE is true;
+//  3. the single-instance lock (instance_lock.h): a live installer holding
+//     it is asked about in the console form, and ends a run from a file with
+//     one line and status 1; MULTIINSTANCE=true goes on beside it without a
+//     question; a live uninstaller ends every run with one line, status 1;
 //  4. the listeners of "customData", each initialised before any page;
 //  5. the pages in the mode chosen.
 // The lock file and registered clean-ups are removed on every way out.
