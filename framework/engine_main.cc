@@ -22,13 +22,17 @@
 
 #include "framework/hand_over.h"
 #include "framework/installer_run.h"
+#include "framework/signal_cleanup.h"
 #include "framework/uninstaller_run.h"
 #include "panels/page_registrations.h"
+#include "panels/product_outside_files.h"
 #include "runtime/install_checker_state.h"
 #include "runtime/main_entry.h"
 #include "runtime/runtime_registrations.h"
 
 namespace {
+
+int Run(const tarvenix::HandOver& hand_over);
 
 int ReportHandOver(const tarvenix::HandOver& hand_over) {
   std::printf("mode %s\n", tarvenix::ModeName(hand_over.mode));
@@ -51,6 +55,18 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (std::getenv("TARVENIX_ENGINE_REPORT_HAND_OVER") != nullptr) return ReportHandOver(hand_over);
+  // An engine whose runtime has gone has nobody to report to and nobody to
+  // remove its directory: it stops, takes its work back and cleans up itself.
+  tarvenix::SignalCleanup::InstallHandlers();
+  tarvenix::SignalCleanup::StopWithParent();
+  const int status = Run(hand_over);
+  tarvenix::SignalCleanup::RemoveDirectoryOfOrphan();
+  return status;
+}
+
+namespace {
+
+int Run(const tarvenix::HandOver& hand_over) {
   if (hand_over.mode == tarvenix::HandOver::Mode::kUninstall) {
     tarvenix::UninstallerRunOptions options;
     options.line_editing =
@@ -71,11 +87,14 @@ int main(int argc, char** argv) {
       tarvenix::ConsoleLineEditingAllowed(tarvenix::SystemProperties(hand_over.properties));
   return tarvenix::RunInstaller(
       hand_over,
-      [&install_checker_state](tarvenix::InstallerContext& /*context*/,
+      [&install_checker_state](tarvenix::InstallerContext& context,
                                tarvenix::ListenerFactory& listeners,
                                tarvenix::PanelRegistry& pages) {
         tarvenix::RegisterRuntimeListeners(&listeners, &install_checker_state);
         tarvenix::RegisterTarvenixPages(&pages, &install_checker_state);
+        tarvenix::WatchProductOutsideFiles(context);
       },
       options);
 }
+
+}  // namespace
