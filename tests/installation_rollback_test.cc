@@ -52,9 +52,14 @@ void ExpectNothingInstalled(const InstallerUser& user, const std::string& dir) {
   EXPECT_FALSE(Exists(user.home() + "/.tarvenix-bridge"));
 }
 
-void ExpectNoSuccessLine(const std::string& output) {
-  for (const char* line :
-       {"[ Unpacking finished ]", "Installation was successful", "application installed on"}) {
+// No line that tells of a success: of the installation, and when the
+// unpacking itself failed, of the unpacking.
+void ExpectNoSuccessLine(const std::string& output, bool unpacking_failed = true) {
+  std::vector<std::string> lines = {"Installation was successful", "application installed on",
+                                    "[ Unattended installation finished ]",
+                                    "[ Console installation finished ]"};
+  if (unpacking_failed) lines.push_back("[ Unpacking finished ]");
+  for (const std::string& line : lines) {
     EXPECT_EQ(output.find(line), std::string::npos) << line << "\n" << output;
   }
 }
@@ -73,34 +78,43 @@ std::string DamagedInstaller(const InstallerUser& user, const std::string& pack)
   return copy;
 }
 
-TEST(InstallationRollbackTest, ADamagedPackLeavesNothingInstalled) {
-  InstallerUser user;
-  const std::string dir = user.Scratch("Tarvenix");
-  const std::string answers = user.Scratch("answers.xml");
-  testing::WriteFile(answers, FullAnswerFile(dir));
-  // After the plug-in's self-installation (an earlier pack) has run.
-  const std::string installer = DamagedInstaller(user, "Additional specific utilities");
-  ProcessResult r = user.Run({installer, answers});
-  EXPECT_EQ(r.exit_code, 4) << Describe(r);
-  EXPECT_NE(r.out.find("[ Processing package: Additional specific utilities"), std::string::npos)
-      << Describe(r);
-  ExpectNoSuccessLine(r.out + r.err);
-  ExpectNothingInstalled(user, dir);
-}
+// Unattended installations that fail once unpacking has begun, each after
+// the plug-in's self-installation (an earlier pack) has left its marker.
+TEST(InstallationRollbackTest, AFailureAfterUnpackingBeganLeavesNothingInstalled) {
+  struct Case {
+    const char* name;
+    const char* damaged_pack;     // that pack of a copy of the installer damaged
+    bool menu_directory_taken;    // the menu entry's program fails
+    bool without_finish_element;  // the answer file stops short
+  };
+  const Case cases[] = {
+      {"a damaged pack", "Additional specific utilities", false, false},
+      {"a failing program", nullptr, true, false},
+      {"a missing answer-file element", nullptr, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallerUser user;
+    const std::string dir = user.Scratch("Tarvenix");
+    const std::string answers = user.Scratch("answers.xml");
+    std::string text = FullAnswerFile(dir);
+    if (c.without_finish_element) {
+      const std::string finish = "  <com.bv.lumivane.install.QXFinishPanel id=\"finish.panel\"/>\n";
+      ASSERT_NE(text.find(finish), std::string::npos);
+      text.erase(text.find(finish), finish.size());
+    }
+    testing::WriteFile(answers, text);
+    const std::string applications = user.home() + "/.local/share/applications";
+    if (c.menu_directory_taken) testing::WriteFile(applications, "not a directory");
 
-TEST(InstallationRollbackTest, AFailingProgramLeavesNothingInstalled) {
-  InstallerUser user;
-  const std::string dir = user.Scratch("Tarvenix");
-  const std::string answers = user.Scratch("answers.xml");
-  testing::WriteFile(answers, FullAnswerFile(dir));
-  // The menu entry cannot be installed: its directory is taken by a file.
-  const std::string applications = user.home() + "/.local/share/applications";
-  testing::WriteFile(applications, "not a directory");
-  ProcessResult r = user.RunInstaller({answers});
-  EXPECT_EQ(r.exit_code, 4) << Describe(r);
-  ExpectNoSuccessLine(r.out + r.err);
-  ExpectNothingInstalled(user, dir);
-  EXPECT_EQ(testing::ReadFile(applications), "not a directory");
+    ProcessResult r = c.damaged_pack ? user.Run({DamagedInstaller(user, c.damaged_pack), answers})
+                                     : user.RunInstaller({answers});
+    EXPECT_EQ(r.exit_code, 4) << Describe(r);
+    EXPECT_NE(r.err.find("did not complete"), std::string::npos) << Describe(r);
+    ExpectNoSuccessLine(r.out + r.err, !c.without_finish_element);
+    ExpectNothingInstalled(user, dir);
+    if (c.menu_directory_taken) EXPECT_EQ(testing::ReadFile(applications), "not a directory");
+  }
 }
 
 // The engine process of `user`'s installer (its hand-over names the user's
