@@ -4,16 +4,18 @@
 
 #include "framework/answer_file.h"
 #include "framework/installation_end.h"
+#include "framework/installation_rollback.h"
 
 namespace tarvenix {
 
 int AutomatedInstaller::Finish(const RunOutcome& outcome) {
   const MessageTable& messages = context_.data->messages;
   if (!outcome.message.empty()) err_(outcome.message);
-  if (outcome.status == kExitDone && outcome.stopped) return outcome.status;
-  out_(messages.Get(outcome.status == kExitDone ? "AutomatedInstaller.success"
-                                                : "AutomatedInstaller.failed"));
-  return outcome.status;
+  const int status = EndUnfinishedInstallation(context_, outcome.status, err_);
+  if (status == kExitDone && outcome.stopped) return status;
+  out_(messages.Get(status == kExitDone ? "AutomatedInstaller.success"
+                                        : "AutomatedInstaller.failed"));
+  return status;
 }
 
 int AutomatedInstaller::Run(const pugi::xml_document& answers,
@@ -55,11 +57,14 @@ int AutomatedInstaller::Run(const pugi::xml_document& answers,
       if (outcome.message.empty()) outcome.message = "Panel " + panel_id + " failed";
       return Finish(outcome);
     }
+    if (StopRequested(context_)) return Finish({kExitUnpacking, "", true});
     if (!sequence_.Refresh(&err)) return Finish({kExitFailed, err, false});
   }
   // The last page passed: the run ends as the user's Done would end it.
   std::string err;
+  if (StopRequested(context_)) return Finish({kExitUnpacking, "", true});
   if (!EndInstallation(*context_.data, &err)) return Finish({kExitFailed, err, false});
+  if (context_.rollback != nullptr) context_.rollback->Commit();
   return Finish({kExitDone, "", false});
 }
 

@@ -5,6 +5,7 @@
 #include "common/file_util.h"
 #include "framework/answer_file.h"
 #include "framework/installation_end.h"
+#include "framework/installation_rollback.h"
 #include "framework/properties_file.h"
 
 namespace tarvenix {
@@ -38,6 +39,7 @@ int ConsoleInstaller::RunPages(RunPage run_page) {
     context_.logger->Fine("Console page " + form_name);
     std::unique_ptr<ConsolePanel> page = (*factory)(context_, panel);
     if (!page || !run_page(*page)) return Finish(OutcomeOfRefusal(*context_.exit));
+    if (StopRequested(context_)) return Finish({kExitUnpacking, "", true});
     // Only pages passed belong in the record: a replay must not skip ahead
     // of where this run got.
     if (context_.answers != nullptr) {
@@ -51,18 +53,22 @@ int ConsoleInstaller::RunPages(RunPage run_page) {
   }
   // The last page passed: the run ends as the user's Done would end it.
   std::string err;
+  if (StopRequested(context_)) return Finish({kExitUnpacking, "", true});
   if (!EndInstallation(*context_.data, &err)) return Finish({kExitFailed, err, false});
+  if (context_.rollback != nullptr) context_.rollback->Commit();
   return Finish({kExitDone, "", false});
 }
 
 int ConsoleInstaller::Finish(const RunOutcome& outcome) {
   const MessageTable& messages = context_.data->messages;
   if (!outcome.message.empty()) console_.Println(outcome.message);
+  const int status = EndUnfinishedInstallation(
+      context_, outcome.status, [this](const std::string& line) { console_.Println(line); });
   // A run the user quit has said so already.
-  if (outcome.status == kExitDone && outcome.stopped) return outcome.status;
-  console_.Println(messages.Get(outcome.status == kExitDone ? "ConsoleInstaller.success"
-                                                            : "ConsoleInstaller.failed"));
-  return outcome.status;
+  if (status == kExitDone && outcome.stopped) return status;
+  console_.Println(
+      messages.Get(status == kExitDone ? "ConsoleInstaller.success" : "ConsoleInstaller.failed"));
+  return status;
 }
 
 int ConsoleInstaller::Run() {

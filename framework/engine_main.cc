@@ -22,16 +22,20 @@
 
 #include "framework/hand_over.h"
 #include "framework/installer_run.h"
+#include "framework/signal_cleanup.h"
 #include "framework/uninstaller_run.h"
 #include "panels/page_registrations.h"
-#include "runtime/install_checker.h"
 #include "panels/product_menu_entry.h"
+#include "panels/product_outside_files.h"
 #include "panels/uninstaller_desktop_entry.h"
+#include "runtime/install_checker.h"
 #include "runtime/install_checker_state.h"
 #include "runtime/main_entry.h"
 #include "runtime/runtime_registrations.h"
 
 namespace {
+
+int Run(const tarvenix::HandOver& hand_over);
 
 int ReportHandOver(const tarvenix::HandOver& hand_over) {
   std::printf("mode %s\n", tarvenix::ModeName(hand_over.mode));
@@ -54,6 +58,18 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (std::getenv("TARVENIX_ENGINE_REPORT_HAND_OVER") != nullptr) return ReportHandOver(hand_over);
+  // An engine whose runtime has gone has nobody to report to and nobody to
+  // remove its directory: it stops, takes its work back and cleans up itself.
+  tarvenix::SignalCleanup::InstallHandlers();
+  tarvenix::SignalCleanup::StopWithParent();
+  const int status = Run(hand_over);
+  tarvenix::SignalCleanup::RemoveDirectoryOfOrphan();
+  return status;
+}
+
+namespace {
+
+int Run(const tarvenix::HandOver& hand_over) {
   if (hand_over.mode == tarvenix::HandOver::Mode::kUninstall) {
     tarvenix::UninstallerRunOptions options;
     // The name its installers lock under (the installer's "appName").
@@ -78,13 +94,16 @@ int main(int argc, char** argv) {
       tarvenix::ConsoleLineEditingAllowed(tarvenix::SystemProperties(hand_over.properties));
   return tarvenix::RunInstaller(
       hand_over,
-      [&install_checker_state, &hand_over](tarvenix::InstallerContext& /*context*/,
+      [&install_checker_state, &hand_over](tarvenix::InstallerContext& context,
                                            tarvenix::ListenerFactory& listeners,
                                            tarvenix::PanelRegistry& pages) {
         tarvenix::InstallChecker::Options checker;
         checker.user_args = hand_over.user_args;
         tarvenix::RegisterRuntimeListeners(&listeners, &install_checker_state, checker);
         tarvenix::RegisterTarvenixPages(&pages, &install_checker_state);
+        tarvenix::WatchProductOutsideFiles(context);
       },
       options);
 }
+
+}  // namespace

@@ -1,9 +1,11 @@
 #ifndef FRAMEWORK_INSTALLATION_END_H_
 #define FRAMEWORK_INSTALLATION_END_H_
 
+#include <functional>
 #include <string>
 
 #include "framework/install_data.h"
+#include "framework/installer_context.h"
 
 namespace tarvenix {
 
@@ -15,6 +17,18 @@ namespace tarvenix {
 // False with *err naming the archive when it cannot be written: an
 // installation that cannot be uninstalled is not reported as a success.
 bool EndInstallation(const InstallData& data, std::string* err);
+
+// Whether the run has been asked to stop from outside (context.stop).
+bool StopRequested(const InstallerContext& context);
+
+// How every run that began unpacking ends short of installed (a failure, a
+// refusal, a cancel, a signal): what it wrote is taken back
+// (InstallationRollback) with the stop signals ignored meanwhile, what could
+// not be removed is told through `println`, and the status becomes
+// kExitUnpacking. A run that did not begin unpacking, or that ended as
+// installed, keeps `status`.
+int EndUnfinishedInstallation(InstallerContext& context, int status,
+                              const std::function<void(const std::string&)>& println);
 
 }  // namespace tarvenix
 

@@ -1,10 +1,12 @@
 #ifndef FRAMEWORK_INSTALLER_CONTEXT_H_
 #define FRAMEWORK_INSTALLER_CONTEXT_H_
 
+#include <atomic>
 #include <string>
 #include <vector>
 
 #include "framework/exit_request.h"
+#include "framework/file_system.h"
 #include "framework/housekeeper.h"
 #include "framework/install_data.h"
 #include "framework/installer_listener.h"
@@ -17,6 +19,7 @@
 namespace tarvenix {
 
 class AnswerFileWriter;
+class InstallationRollback;
 class InstanceLock;
 
 // The services of one installer run, as listeners and pages receive them from
@@ -37,6 +40,14 @@ struct InstallerContext {
   // after each page and the finish page saves as an answer file. May be null:
   // nothing is recorded then.
   AnswerFileWriter* answers = nullptr;
+  // What this run wrote, to take back when it does not end as installed. May
+  // be null: nothing is taken back then.
+  InstallationRollback* rollback = nullptr;
+  // Turns true when the run is asked to stop (a signal once unpacking began).
+  // May be null: nothing stops the run from outside.
+  const std::atomic<bool>* stop = nullptr;
+  // Where the unpacking writes. May be null: the system's own calls.
+  FileSystem* fs = nullptr;
   std::string temp_dir;  // the system's temporary directory
   // The installer listeners, in "customData" order; the unpacker calls them.
   std::vector<InstallerListener*> listeners;

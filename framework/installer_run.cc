@@ -18,6 +18,7 @@
 #include "framework/console_prompt.h"
 #include "framework/default_answer_prompt.h"
 #include "framework/dynamic_variables.h"
+#include "framework/installation_rollback.h"
 #include "framework/instance_lock.h"
 #include "framework/java_properties.h"
 #include "framework/real_process_runner.h"
@@ -216,6 +217,7 @@ int RunInstaller(const HandOver& hand_over, const InstallerRegistrations& regist
   ExitRequest exit;
   NoUiStyle ui_style;
   AnswerFileWriter answer_record;
+  InstallationRollback rollback;
   InstallerContext context;
   context.data = &data;
   context.logger = &logger;
@@ -226,6 +228,8 @@ int RunInstaller(const HandOver& hand_over, const InstallerRegistrations& regist
   context.ui_style = &ui_style;
   context.lock = locked ? &lock : nullptr;
   context.answers = &answer_record;
+  context.rollback = &rollback;
+  context.stop = &SignalCleanup::StopFlag();
   context.temp_dir = temp_dir;
 
   ListenerFactory listener_factory;

@@ -3,6 +3,7 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <string>
 
 namespace tarvenix {
@@ -12,6 +13,11 @@ namespace tarvenix {
 // only calls unlink() on the registered paths (async-signal-safe), then lets
 // the signal end the process as it would have. A signal that was ignored when
 // the handlers were installed (a run under nohup) stays ignored.
+//
+// Once the installation has begun to write (DeferStops), ending the process
+// at once would leave a half-installed product: the signal is then only
+// noted, and the run stops at its next safe point and takes back what it
+// wrote.
 //
 // Only a few paths fit (kMaxPaths, each below PATH_MAX); Add and Remove are
 // safe from any thread, never from a signal handler.
@@ -26,6 +32,41 @@ class SignalCleanup {
   static int Add(const std::string& path);
   // Forgets slot `slot` (-1 is ignored).
   static void Remove(int slot);
+
+  // From now on SIGINT, SIGTERM and SIGHUP do not end the process: the first
+  // one is noted, StopFlag() turns true, blocking calls they interrupt fail
+  // with EINTR instead of resuming, and standard input turns into /dev/null,
+  // so that a question waiting for an answer ends: the run notices soon.
+  // Requires InstallHandlers().
+  static void DeferStops();
+  // True once a deferred signal asked the run to stop.
+  static const std::atomic<bool>& StopFlag();
+  // That signal, 0 when none came.
+  static int StopSignal();
+
+  // Makes the engine stop when the process that started it (the Java
+  // runtime) ends, whatever ends it: the kernel then sends SIGTERM, and a
+  // parent that ended before the request took effect is caught by comparing
+  // the parent's id right after. When the engine runs from the bootstrap's
+  // private directory, that directory is removed as the engine ends without
+  // its parent, since nobody else is left to remove it.
+  static void StopWithParent();
+  // Removes the engine's private directory when the parent has gone.
+  static void RemoveDirectoryOfOrphan();
+};
+
+// Ignores SIGINT, SIGTERM, SIGHUP and SIGPIPE while it lives: a rollback cut
+// short would leave the half-installed product it is there to remove.
+class ScopedIgnoreStopSignals {
+ public:
+  ScopedIgnoreStopSignals();
+  ~ScopedIgnoreStopSignals();
+  ScopedIgnoreStopSignals(const ScopedIgnoreStopSignals&) = delete;
+  ScopedIgnoreStopSignals& operator=(const ScopedIgnoreStopSignals&) = delete;
+
+ private:
+  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+  struct sigaction saved_[4];
 };
 
 // Ignores SIGINT and SIGQUIT while it lives, as a shell does while a

@@ -1,5 +1,6 @@
 #include "framework/terminal_console.h"
 
+#include <fcntl.h>
 #include <histedit.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "common/scoped_fd.h"
 #include "framework/location_answer.h"
 
 namespace tarvenix {
@@ -159,8 +161,11 @@ std::optional<std::string> TerminalConsole::ReadLocation(const std::string& prom
 bool TerminalConsole::WaitForByte() {
   std::fflush(out_);
   int fd = ::fileno(in_);
+  // The terminal's settings are put back through a descriptor of its own:
+  // a stop may turn standard input into /dev/null while the key is awaited.
+  ScopedFd terminal(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
   termios saved;
-  bool raw = ::isatty(fd) == 1 && ::tcgetattr(fd, &saved) == 0;
+  bool raw = terminal.valid() && ::isatty(fd) == 1 && ::tcgetattr(fd, &saved) == 0;
   if (raw) {
     termios t = saved;
     t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
@@ -178,7 +183,7 @@ bool TerminalConsole::WaitForByte() {
       n = ::read(fd, &byte, 1);
     } while (n < 0 && errno == EINTR);
     c = n == 1 ? byte : EOF;
-    ::tcsetattr(fd, TCSANOW, &saved);
+    ::tcsetattr(terminal.get(), TCSANOW, &saved);
   } else {
     c = GetcRetrying(in_);
   }

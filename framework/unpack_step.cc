@@ -5,6 +5,9 @@
 #include "archive/panel_messages.h"
 #include "common/file_util.h"
 #include "framework/console.h"
+#include "framework/installation_rollback.h"
+#include "framework/signal_cleanup.h"
+#include "framework/target_path.h"
 #include "framework/unpacker.h"
 
 namespace tarvenix {
@@ -18,10 +21,6 @@ void LineProgressListener::NextStep(const std::string& pack_name, int pack_numbe
                                     int /*entry_count*/) {
   println_(messages_.Get("InstallPanel.console.pack",
                          {pack_name, std::to_string(pack_number), std::to_string(pack_count_)}));
-}
-
-void LineProgressListener::StopAction() {
-  println_(messages_.Get("InstallPanel.console.finished"));
 }
 
 LinePrinter StdoutPrinter() {
@@ -39,11 +38,24 @@ bool RunUnpackStep(InstallerContext& context, const LinePrinter& println) {
   env.progress = &progress;
   env.prompt = context.prompt;
   env.runner = context.runner;
+  env.cancel = context.stop;
+  env.fs = context.fs;
+  if (context.rollback != nullptr) {
+    if (std::optional<std::string> dir = data.variables.Get("INSTALL_PATH"); dir && !dir->empty()) {
+      context.rollback->Begin(NormalizeInstallDir(*dir));
+    }
+    // From the first byte written, a signal stops the run where it can be
+    // taken back instead of ending the process half way.
+    SignalCleanup::DeferStops();
+  }
   Logger* logger = context.logger;
   env.log = [logger](const std::string& line) { logger->Info(line); };
   Unpacker unpacker(&data, std::move(env));
   UnpackResult result = unpacker.Run();
-  if (result.ok()) return true;
+  if (result.ok()) {
+    println(data.messages.Get("InstallPanel.console.finished"));
+    return true;
+  }
   context.logger->Severe("Unpacking failed: " + result.Text());
   if (ReportUnpackResult(result, data.messages, context.prompt)) return true;
   context.exit->Request(kUnpackFailedExitStatus);

@@ -17,8 +17,8 @@ using LinePrinter = std::function<void(const std::string& line)>;
 
 // Tells an unpacking in lines: "InstallPanel.console.start" ("[ Starting to
 // unpack ]") when it starts, "InstallPanel.console.pack" ("[ Processing
-// package: NAME (i/n) ]") for each pack, "InstallPanel.console.finished"
-// ("[ Unpacking finished ]") when it stops. Files are not shown.
+// package: NAME (i/n) ]") for each pack. Files are not shown; the end is told
+// by RunUnpackStep, only when the unpacking succeeded.
 class LineProgressListener : public ProgressListener {
  public:
   // `messages` must outlive the listener.
@@ -28,7 +28,7 @@ class LineProgressListener : public ProgressListener {
   void StartAction(const std::string& name, int pack_count) override;
   void NextStep(const std::string& pack_name, int pack_number, int entry_count) override;
   void Progress(int /*position*/, const std::string& /*path*/) override {}
-  void StopAction() override;
+  void StopAction() override {}
 
  private:
   LinePrinter println_;
@@ -38,7 +38,11 @@ class LineProgressListener : public ProgressListener {
 
 // The unpacking as the console and unattended installations run it: the
 // unpacker on the calling thread, with the run's listeners, its progress told
-// through `println`. A failure is reported through the context's prompt; when
+// through `println` and "InstallPanel.console.finished" ("[ Unpacking
+// finished ]") after a success. With the context's rollback set, the
+// installation directory is noted first (InstallationRollback::Begin) and
+// signals from then on stop the run instead of ending it (the context's stop
+// flag cancels the unpacking). A failure is reported through the context's prompt; when
 // it ends the installation (every failure but a warning the user goes on
 // after) exit status 4 is requested and the result is false.
 bool RunUnpackStep(InstallerContext& context, const LinePrinter& println);

@@ -34,8 +34,8 @@ std::string ParentOf(const std::string& relative) {
 // Collects chunks and writes them to `fd` in large pieces.
 class BufferedFileSink {
  public:
-  BufferedFileSink(std::vector<char>* buffer, int fd, const std::string& target)
-      : buffer_(buffer), fd_(fd), target_(target) {}
+  BufferedFileSink(FileSystem& fs, std::vector<char>* buffer, int fd, const std::string& target)
+      : fs_(fs), buffer_(buffer), fd_(fd), target_(target) {}
 
   bool Append(std::string_view data, std::string* err) {
     if (used_ + data.size() > buffer_->size() && !Flush(err)) return false;
@@ -58,11 +58,12 @@ class BufferedFileSink {
 
  private:
   bool Write(const char* data, size_t size, std::string* err) {
-    if (WriteAll(fd_, data, size)) return true;
+    if (fs_.WriteAll(fd_, data, size)) return true;
     *err = target_ + ": " + ErrnoText(errno);
     return false;
   }
 
+  FileSystem& fs_;
   std::vector<char>* buffer_;
   int fd_;
   const std::string& target_;
@@ -92,6 +93,10 @@ void Unpacker::Log(const std::string& line) const {
     std::fprintf(stderr, "%s\n", line.c_str());
   }
 }
+
+FileSystem& Unpacker::FileSystemInUse() const { return env_.fs ? *env_.fs : RealFileSystem(); }
+
+bool Unpacker::Cancelled() const { return env_.cancel != nullptr && env_.cancel->load(); }
 
 bool Unpacker::Holds(const std::optional<std::string>& condition) const {
   if (!condition) return true;
@@ -143,7 +148,7 @@ UnpackResult Unpacker::Install(std::vector<const PackInfoRecord*>* packs) {
     return UnpackResult::Failure(Kind::kOther, "INSTALL_PATH is not set");
   }
   install_dir_ = NormalizeInstallDir(*install_path);
-  tree_ = std::make_unique<TargetTree>(install_dir_);
+  tree_ = std::make_unique<TargetTree>(install_dir_, env_.fs ? *env_.fs : RealFileSystem());
   file_listeners_.clear();
   for (InstallerListener* listener : env_.listeners) {
     if (listener->IsFileListener()) file_listeners_.push_back(listener);
@@ -160,6 +165,7 @@ UnpackResult Unpacker::Install(std::vector<const PackInfoRecord*>* packs) {
     }
   }
   for (size_t i = 0; i < packs->size(); ++i) {
+    if (Cancelled()) return UnpackResult::Failure(Kind::kCancelled, "Copy operation cancelled");
     if (UnpackResult result = InstallPack(*(*packs)[i], static_cast<int>(i)); !result.ok()) {
       return result;
     }
@@ -233,6 +239,9 @@ UnpackResult Unpacker::InstallPack(const PackInfoRecord& info, int index) {
     }
   }
   if (UnpackResult result = FinishStream(&run); !result.ok()) return result;
+  // A program started after a stop was asked for would only add to what the
+  // run has to take back.
+  if (Cancelled()) return UnpackResult::Failure(Kind::kCancelled, "Copy operation cancelled");
 
   ExecutableRunner::Context context;
   context.variables = &data_->variables;
@@ -350,7 +359,7 @@ UnpackResult Unpacker::WriteFile(PackRun* run, const PackFileRecord& record,
       return result;
     }
   } else {
-    BufferedFileSink sink(&run->write_buffer, fd.get(), absolute);
+    BufferedFileSink sink(FileSystemInUse(), &run->write_buffer, fd.get(), absolute);
     if (!run->reader->CopyFile(static_cast<uint64_t>(record.length), sink.AsSink(), &err) ||
         !sink.Flush(&err)) {
       return PackFailure(*run, err);
@@ -384,7 +393,7 @@ UnpackResult Unpacker::CopyLinked(PackRun* run, const PackFileRecord& link, int 
   if (!stream) return PackFailure(*run, err);
   const uint64_t size = stream->size();
   PackStreamReader reader(*data_->resources, std::move(stream), env_.cancel);
-  BufferedFileSink sink(&run->write_buffer, fd, absolute);
+  BufferedFileSink sink(FileSystemInUse(), &run->write_buffer, fd, absolute);
   const uint64_t offset = static_cast<uint64_t>(link.stream_offset);
   const uint64_t length = static_cast<uint64_t>(link.length);
   bool ok = reader.SkipFile(offset, &err) && reader.CopyFile(length, sink.AsSink(), &err) &&

@@ -67,6 +67,8 @@ class Unpacker {
   UnpackResult FinishStream(PackRun* run);
   UnpackResult PackFailure(const PackRun& run, const std::string& cause) const;
   bool Holds(const std::optional<std::string>& condition) const;
+  bool Cancelled() const;
+  FileSystem& FileSystemInUse() const;
   std::string DisplayName(const PackRecord& pack) const;
   void Log(const std::string& line) const;
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/file_system.h"
 #include "framework/installer_listener.h"
 #include "framework/process_runner.h"
 #include "framework/progress_listener.h"
@@ -34,6 +35,8 @@ struct UnpackerEnvironment {
   ConditionCheck condition;
   // Empty: lines go to standard error.
   LogSink log;
+  // Where directories and files are written; null: the system's own calls.
+  FileSystem* fs = nullptr;
 };
 
 }  // namespace tarvenix

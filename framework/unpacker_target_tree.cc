@@ -39,7 +39,8 @@ int64_t MtimeMillis(const struct stat& st) {
 
 }  // namespace
 
-TargetTree::TargetTree(std::string install_dir) : install_dir_(std::move(install_dir)) {}
+TargetTree::TargetTree(std::string install_dir, FileSystem& fs)
+    : install_dir_(std::move(install_dir)), fs_(fs) {}
 
 std::string TargetTree::Absolute(const std::string& relative) const {
   if (relative.empty()) return install_dir_;
@@ -81,7 +82,7 @@ bool TargetTree::CheckLinks(const std::string& relative, std::string* err) {
 bool TargetTree::MakeLevel(const std::string& absolute, const DirectoryEvent& event,
                            std::string* err) {
   if (event && !event(absolute, /*before=*/true, err)) return false;
-  if (::mkdir(absolute.c_str(), 0777) != 0) {
+  if (fs_.Mkdir(absolute, 0777) != 0) {
     struct stat st;
     // Someone else made it meanwhile: as good as made here.
     if (errno != EEXIST || ::stat(absolute.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
@@ -158,13 +159,13 @@ bool TargetTree::Exists(const std::string& relative, int64_t* mtime_ms) const {
 ScopedFd TargetTree::CreateFile(const std::string& relative, std::string* err) {
   const std::string absolute = Absolute(relative);
   constexpr int kFlags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
-  ScopedFd fd(::open(absolute.c_str(), kFlags | O_NOFOLLOW, 0666));
+  ScopedFd fd(fs_.Open(absolute, kFlags | O_NOFOLLOW, 0666));
   if (!fd.valid() && errno == ELOOP) {
     if (!ResolvesInside(absolute)) {
       RefuseLink(absolute, err);
       return ScopedFd();
     }
-    fd.Reset(::open(absolute.c_str(), kFlags, 0666));
+    fd.Reset(fs_.Open(absolute, kFlags, 0666));
   }
   if (!fd.valid()) *err = absolute + ": " + ErrnoText(errno);
   return fd;

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "common/scoped_fd.h"
+#include "framework/file_system.h"
 
 namespace tarvenix {
 
@@ -28,8 +29,9 @@ class TargetTree {
   using DirectoryEvent =
       std::function<bool(const std::string& absolute_dir, bool before, std::string* err)>;
 
-  // `install_dir` is absolute and normalised (NormalizeInstallDir).
-  explicit TargetTree(std::string install_dir);
+  // `install_dir` is absolute and normalised (NormalizeInstallDir). Directories
+  // are made and files created through `fs`, which must outlive the tree.
+  explicit TargetTree(std::string install_dir, FileSystem& fs = RealFileSystem());
 
   const std::string& install_dir() const { return install_dir_; }
   std::string Absolute(const std::string& relative) const;
@@ -60,6 +62,7 @@ class TargetTree {
   bool RefuseLink(const std::string& absolute, std::string* err) const;
 
   std::string install_dir_;
+  FileSystem& fs_;
   std::string install_dir_real_;             // its resolved path, once it exists
   std::unordered_set<std::string> known_;    // relative directories known to exist
   std::unordered_set<std::string> checked_;  // relative directories whose links were checked

@@ -4,6 +4,7 @@
 #include "framework/answer_file.h"
 #include "framework/console.h"
 #include "framework/console_questions.h"
+#include "framework/installation_end.h"
 #include "framework/java_preferences.h"
 #include "panels/analytics_consent.h"
 #include "panels/product_menu_entry.h"
@@ -66,6 +67,9 @@ void QXFinishConsolePanel::OfferAnswerFile(InstallData& data, Console& console) 
 
 bool QXFinishConsolePanel::Run(InstallData& data, Console& console) {
   OfferAnswerFile(data, console);
+  // Stopped while the question waited: the installation is about to be taken
+  // back, so it must not be reported as a success.
+  if (StopRequested(context_)) return false;
   CloseInstallation(data, console);
   return true;
 }
