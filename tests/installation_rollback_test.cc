@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -43,13 +44,27 @@ std::string MarkerPath(const InstallerUser& user) {
   return user.home() + "/.tarvenix-bridge/installed";
 }
 
+// What is below the user's home directory, the preferences (which stay as
+// the pages wrote them) left out.
+std::set<std::string> HomeTree(const InstallerUser& user) {
+  std::set<std::string> paths;
+  for (auto it = fs::recursive_directory_iterator(user.home());
+       it != fs::recursive_directory_iterator(); ++it) {
+    const std::string relative = fs::relative(it->path(), user.home()).string();
+    if (relative != ".java" && !relative.starts_with(".java/")) paths.insert(relative);
+  }
+  return paths;
+}
+
 // Nothing of the installation anywhere: not the directory, not its menu
-// entry, not the plug-in's marker (nor the directory made for it).
-void ExpectNothingInstalled(const InstallerUser& user, const std::string& dir) {
+// entry, not the plug-in's marker, nor any directory made for them in the
+// home directory, which is as `home_before` had it.
+void ExpectNothingInstalled(const InstallerUser& user, const std::string& dir,
+                            const std::set<std::string>& home_before = {}) {
   EXPECT_FALSE(Exists(dir)) << dir;
   EXPECT_FALSE(Exists(user.MenuEntryPath()));
   EXPECT_FALSE(Exists(MarkerPath(user)));
-  EXPECT_FALSE(Exists(user.home() + "/.tarvenix-bridge"));
+  EXPECT_EQ(HomeTree(user), home_before);
 }
 
 // No line that tells of a success: of the installation, and when the
@@ -106,13 +121,14 @@ TEST(InstallationRollbackTest, AFailureAfterUnpackingBeganLeavesNothingInstalled
     testing::WriteFile(answers, text);
     const std::string applications = user.home() + "/.local/share/applications";
     if (c.menu_directory_taken) testing::WriteFile(applications, "not a directory");
+    const std::set<std::string> home_before = HomeTree(user);
 
     ProcessResult r = c.damaged_pack ? user.Run({DamagedInstaller(user, c.damaged_pack), answers})
                                      : user.RunInstaller({answers});
     EXPECT_EQ(r.exit_code, 4) << Describe(r);
     EXPECT_NE(r.err.find("did not complete"), std::string::npos) << Describe(r);
     ExpectNoSuccessLine(r.out + r.err, !c.without_finish_element);
-    ExpectNothingInstalled(user, dir);
+    ExpectNothingInstalled(user, dir, home_before);
     if (c.menu_directory_taken) EXPECT_EQ(testing::ReadFile(applications), "not a directory");
   }
 }
