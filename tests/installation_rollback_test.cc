@@ -176,6 +176,33 @@ bool WaitUntilGone(pid_t pid) {
   return false;
 }
 
+// Kills the runtime under `engine` outright and expects the engine to end
+// soon after, its private directory gone with it.
+void KillRuntimeAndExpectTheEngineGone(pid_t engine) {
+  const pid_t runtime = ParentOf(engine);
+  char exe[4096] = {};
+  ASSERT_GT(::readlink(("/proc/" + std::to_string(engine) + "/exe").c_str(), exe, sizeof exe - 1),
+            0);
+  // The bootstrap's private directory, which nobody else is left to remove.
+  const std::string engine_dir = fs::path(exe).parent_path();
+  ASSERT_TRUE(Exists(engine_dir));
+  ASSERT_EQ(::kill(runtime, SIGKILL), 0);
+  EXPECT_TRUE(WaitUntilGone(engine)) << "the engine outlived its runtime";
+  EXPECT_FALSE(Exists(engine_dir)) << engine_dir;
+}
+
+// The console installer on a terminal whose session belongs to a shell that
+// outlives the runtime: the runtime's end then hangs nobody up, so only the
+// engine's own watch on its parent can stop it.
+std::unique_ptr<PtySession> StartInstallerUnderShell(const InstallerUser& user, std::string* err) {
+  PtySession::Options options;
+  options.cwd = user.Scratch("");
+  options.env = user.Env();
+  return PtySession::Start({"/bin/sh", "-c", "\"$0\" -console; sleep 600",
+                            testing::DistPath("Tarvenix-6.18.1-installer")},
+                           options, err);
+}
+
 // The delivered runtime's version, as its release file states it.
 std::string RuntimeVersion() {
   for (const std::string& line : FileLines(testing::DistPath("jre/release"))) {
@@ -233,7 +260,7 @@ TEST(InstallationRollbackTest, AStoppedInstallationIsTakenBack) {
     const std::string dir = user.Scratch("Console Tarvenix");
     std::string err;
     std::unique_ptr<PtySession> term = c.kill_runtime
-                                           ? user.StartInstallerOnTerminal({"-console"}, &err)
+                                           ? StartInstallerUnderShell(user, &err)
                                            : StartEngineOnTerminal(user, {"-console"}, &err);
     ASSERT_TRUE(term) << err;
     const auto step = [&](const std::string& expected, const std::string& reply) {
@@ -255,17 +282,7 @@ TEST(InstallationRollbackTest, AStoppedInstallationIsTakenBack) {
     const pid_t engine = FindEngine(user);
     ASSERT_NE(engine, 0) << "no engine running";
     if (c.kill_runtime) {
-      const pid_t runtime = ParentOf(engine);
-      char exe[4096] = {};
-      ASSERT_GT(
-          ::readlink(("/proc/" + std::to_string(engine) + "/exe").c_str(), exe, sizeof exe - 1), 0);
-      // The bootstrap's private directory, which nobody else is left to remove.
-      const std::string engine_dir = fs::path(exe).parent_path();
-      ASSERT_TRUE(Exists(engine_dir));
-      ASSERT_EQ(::kill(runtime, SIGKILL), 0);
-      EXPECT_TRUE(WaitUntilGone(engine)) << "the engine outlived its runtime";
-      term->Wait();
-      EXPECT_FALSE(Exists(engine_dir)) << engine_dir;
+      KillRuntimeAndExpectTheEngineGone(engine);
     } else {
       ASSERT_EQ(::kill(engine, c.sig), 0);
       EXPECT_EQ(term->Wait(), 4) << term->transcript();
@@ -275,6 +292,21 @@ TEST(InstallationRollbackTest, AStoppedInstallationIsTakenBack) {
     ExpectNoSuccessLine(term->transcript().substr(term->transcript().find("Generate")));
     ExpectNothingInstalled(user, dir);
   }
+}
+
+// Killed before anything was written, the engine ends at once: nothing to
+// take back, but neither the lock file nor its own directory may stay.
+TEST(InstallationRollbackTest, AnEngineWhoseRuntimeIsKilledBeforeUnpackingCleansUp) {
+  InstallerUser user;
+  std::string err;
+  std::unique_ptr<PtySession> term = StartInstallerUnderShell(user, &err);
+  ASSERT_TRUE(term) << err;
+  ASSERT_TRUE(term->Expect("Press 1 to continue, 2 to quit, 3 to redisplay")) << term->transcript();
+  const pid_t engine = FindEngine(user);
+  ASSERT_NE(engine, 0) << "no engine running";
+  ASSERT_TRUE(Exists(user.tmp() + "/iz-Tarvenix.tmp"));
+  KillRuntimeAndExpectTheEngineGone(engine);
+  EXPECT_FALSE(Exists(user.tmp() + "/iz-Tarvenix.tmp"));
 }
 
 }  // namespace
