@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -50,8 +51,27 @@ void RemoveOrphanDirectory() {
   ::rmdir(g_engine_dir);
 }
 
+// The signal the kernel sends when the parent ends: one of its own, so
+// that it is known for what it is (the console's line editor catches and
+// re-sends the usual ones); 0 until StopWithParent.
+std::atomic<int> g_parent_death_signal{0};
+
+// The parent-death signal may come while the parent's other threads are
+// still exiting, and the parent then still seems alive: give it a moment to
+// be gone, so that the directory it can no longer remove is removed here.
+void AwaitEndOfParent() {
+  const pid_t parent = g_parent.load();
+  for (int i = 0; i < 200 && ::getppid() == parent; ++i) {
+    struct timespec pause = {0, 10 * 1000 * 1000};
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
 void OnTerminatingSignal(int sig) {
   int saved_errno = errno;
+  const bool parent_ended = sig == g_parent_death_signal.load();
+  // The parent's end stops the run as a SIGTERM would.
+  if (parent_ended) sig = SIGTERM;
   if (g_defer.load(std::memory_order_acquire)) {
     int none = 0;
     g_stop_signal.compare_exchange_strong(none, sig);
@@ -63,6 +83,7 @@ void OnTerminatingSignal(int sig) {
   for (Slot& slot : g_slots) {
     if (slot.used.load(std::memory_order_acquire)) ::unlink(slot.path);
   }
+  if (parent_ended) AwaitEndOfParent();
   RemoveOrphanDirectory();
   // The default action, raised here, is delivered when the handler returns
   // and ends the process with the signal.
@@ -110,6 +131,7 @@ void SignalCleanup::DeferStops() {
   for (int sig : kStopSignals) {
     if (g_caught[sig]) InstallOne(sig, /*restart=*/false);
   }
+  if (int sig = g_parent_death_signal.load()) InstallOne(sig, /*restart=*/false);
 }
 
 const std::atomic<bool>& SignalCleanup::StopFlag() { return g_stop; }
@@ -140,9 +162,12 @@ void SignalCleanup::StopWithParent() {
     }
   }
   g_parent.store(parent);
-  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  const int sig = SIGRTMIN + 2;
+  g_parent_death_signal.store(sig);
+  InstallOne(sig, /*restart=*/!g_defer.load());
+  ::prctl(PR_SET_PDEATHSIG, sig);
   // A parent that ended before the request took effect sent nothing.
-  if (::getppid() != parent) ::raise(SIGTERM);
+  if (::getppid() != parent) ::raise(sig);
 }
 
 void SignalCleanup::RemoveDirectoryOfOrphan() { RemoveOrphanDirectory(); }
@@ -172,10 +197,13 @@ ScopedIgnoreStopSignals::ScopedIgnoreStopSignals() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   for (size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &ignore, &saved_[i]);
+  parent_death_signal_ = g_parent_death_signal.load();
+  if (parent_death_signal_ != 0) ::sigaction(parent_death_signal_, &ignore, &saved_parent_death_);
 }
 
 ScopedIgnoreStopSignals::~ScopedIgnoreStopSignals() {
   for (size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &saved_[i], nullptr);
+  if (parent_death_signal_ != 0) ::sigaction(parent_death_signal_, &saved_parent_death_, nullptr);
 }
 
 ScopedIgnoreInteractiveSignals::ScopedIgnoreInteractiveSignals() {

@@ -45,9 +45,10 @@ class SignalCleanup {
   static int StopSignal();
 
   // Makes the engine stop when the process that started it (the Java
-  // runtime) ends, whatever ends it: the kernel then sends SIGTERM, and a
-  // parent that ended before the request took effect is caught by comparing
-  // the parent's id right after. When the engine runs from the bootstrap's
+  // runtime) ends, whatever ends it, as SIGTERM would stop it: the kernel
+  // then sends a real-time signal of its own (so that nothing mistakes it
+  // for another), and a parent that ended before the request took effect is
+  // caught by comparing the parent's id right after. When the engine runs from the bootstrap's
   // private directory, that directory is removed as the engine ends without
   // its parent, since nobody else is left to remove it.
   static void StopWithParent();
@@ -55,7 +56,7 @@ class SignalCleanup {
   static void RemoveDirectoryOfOrphan();
 };
 
-// Ignores SIGINT, SIGTERM, SIGHUP and SIGPIPE while it lives: a rollback cut
+// Ignores SIGINT, SIGTERM, SIGHUP, SIGPIPE and the parent's end while it lives: a rollback cut
 // short would leave the half-installed product it is there to remove.
 class ScopedIgnoreStopSignals {
  public:
@@ -67,6 +68,8 @@ class ScopedIgnoreStopSignals {
  private:
   static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
   struct sigaction saved_[4];
+  int parent_death_signal_ = 0;  // StopWithParent's, when asked for
+  struct sigaction saved_parent_death_;
 };
 
 // Ignores SIGINT and SIGQUIT while it lives, as a shell does while a

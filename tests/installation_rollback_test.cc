@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -43,13 +44,27 @@ std::string MarkerPath(const InstallerUser& user) {
   return user.home() + "/.tarvenix-bridge/installed";
 }
 
+// What is below the user's home directory, the preferences (which stay as
+// the pages wrote them) left out.
+std::set<std::string> HomeTree(const InstallerUser& user) {
+  std::set<std::string> paths;
+  for (auto it = fs::recursive_directory_iterator(user.home());
+       it != fs::recursive_directory_iterator(); ++it) {
+    const std::string relative = fs::relative(it->path(), user.home()).string();
+    if (relative != ".java" && !relative.starts_with(".java/")) paths.insert(relative);
+  }
+  return paths;
+}
+
 // Nothing of the installation anywhere: not the directory, not its menu
-// entry, not the plug-in's marker (nor the directory made for it).
-void ExpectNothingInstalled(const InstallerUser& user, const std::string& dir) {
+// entry, not the plug-in's marker, nor any directory made for them in the
+// home directory, which is as `home_before` had it.
+void ExpectNothingInstalled(const InstallerUser& user, const std::string& dir,
+                            const std::set<std::string>& home_before = {}) {
   EXPECT_FALSE(Exists(dir)) << dir;
   EXPECT_FALSE(Exists(user.MenuEntryPath()));
   EXPECT_FALSE(Exists(MarkerPath(user)));
-  EXPECT_FALSE(Exists(user.home() + "/.tarvenix-bridge"));
+  EXPECT_EQ(HomeTree(user), home_before);
 }
 
 // No line that tells of a success: of the installation, and when the
@@ -106,13 +121,14 @@ TEST(InstallationRollbackTest, AFailureAfterUnpackingBeganLeavesNothingInstalled
     testing::WriteFile(answers, text);
     const std::string applications = user.home() + "/.local/share/applications";
     if (c.menu_directory_taken) testing::WriteFile(applications, "not a directory");
+    const std::set<std::string> home_before = HomeTree(user);
 
     ProcessResult r = c.damaged_pack ? user.Run({DamagedInstaller(user, c.damaged_pack), answers})
                                      : user.RunInstaller({answers});
     EXPECT_EQ(r.exit_code, 4) << Describe(r);
     EXPECT_NE(r.err.find("did not complete"), std::string::npos) << Describe(r);
     ExpectNoSuccessLine(r.out + r.err, !c.without_finish_element);
-    ExpectNothingInstalled(user, dir);
+    ExpectNothingInstalled(user, dir, home_before);
     if (c.menu_directory_taken) EXPECT_EQ(testing::ReadFile(applications), "not a directory");
   }
 }
@@ -158,6 +174,33 @@ bool WaitUntilGone(pid_t pid) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return false;
+}
+
+// Kills the runtime under `engine` outright and expects the engine to end
+// soon after, its private directory gone with it.
+void KillRuntimeAndExpectTheEngineGone(pid_t engine) {
+  const pid_t runtime = ParentOf(engine);
+  char exe[4096] = {};
+  ASSERT_GT(::readlink(("/proc/" + std::to_string(engine) + "/exe").c_str(), exe, sizeof exe - 1),
+            0);
+  // The bootstrap's private directory, which nobody else is left to remove.
+  const std::string engine_dir = fs::path(exe).parent_path();
+  ASSERT_TRUE(Exists(engine_dir));
+  ASSERT_EQ(::kill(runtime, SIGKILL), 0);
+  EXPECT_TRUE(WaitUntilGone(engine)) << "the engine outlived its runtime";
+  EXPECT_FALSE(Exists(engine_dir)) << engine_dir;
+}
+
+// The console installer on a terminal whose session belongs to a shell that
+// outlives the runtime: the runtime's end then hangs nobody up, so only the
+// engine's own watch on its parent can stop it.
+std::unique_ptr<PtySession> StartInstallerUnderShell(const InstallerUser& user, std::string* err) {
+  PtySession::Options options;
+  options.cwd = user.Scratch("");
+  options.env = user.Env();
+  return PtySession::Start({"/bin/sh", "-c", "\"$0\" -console; sleep 600",
+                            testing::DistPath("Tarvenix-6.18.1-installer")},
+                           options, err);
 }
 
 // The delivered runtime's version, as its release file states it.
@@ -217,7 +260,7 @@ TEST(InstallationRollbackTest, AStoppedInstallationIsTakenBack) {
     const std::string dir = user.Scratch("Console Tarvenix");
     std::string err;
     std::unique_ptr<PtySession> term = c.kill_runtime
-                                           ? user.StartInstallerOnTerminal({"-console"}, &err)
+                                           ? StartInstallerUnderShell(user, &err)
                                            : StartEngineOnTerminal(user, {"-console"}, &err);
     ASSERT_TRUE(term) << err;
     const auto step = [&](const std::string& expected, const std::string& reply) {
@@ -239,17 +282,7 @@ TEST(InstallationRollbackTest, AStoppedInstallationIsTakenBack) {
     const pid_t engine = FindEngine(user);
     ASSERT_NE(engine, 0) << "no engine running";
     if (c.kill_runtime) {
-      const pid_t runtime = ParentOf(engine);
-      char exe[4096] = {};
-      ASSERT_GT(
-          ::readlink(("/proc/" + std::to_string(engine) + "/exe").c_str(), exe, sizeof exe - 1), 0);
-      // The bootstrap's private directory, which nobody else is left to remove.
-      const std::string engine_dir = fs::path(exe).parent_path();
-      ASSERT_TRUE(Exists(engine_dir));
-      ASSERT_EQ(::kill(runtime, SIGKILL), 0);
-      EXPECT_TRUE(WaitUntilGone(engine)) << "the engine outlived its runtime";
-      term->Wait();
-      EXPECT_FALSE(Exists(engine_dir)) << engine_dir;
+      KillRuntimeAndExpectTheEngineGone(engine);
     } else {
       ASSERT_EQ(::kill(engine, c.sig), 0);
       EXPECT_EQ(term->Wait(), 4) << term->transcript();
@@ -259,6 +292,21 @@ TEST(InstallationRollbackTest, AStoppedInstallationIsTakenBack) {
     ExpectNoSuccessLine(term->transcript().substr(term->transcript().find("Generate")));
     ExpectNothingInstalled(user, dir);
   }
+}
+
+// Killed before anything was written, the engine ends at once: nothing to
+// take back, but neither the lock file nor its own directory may stay.
+TEST(InstallationRollbackTest, AnEngineWhoseRuntimeIsKilledBeforeUnpackingCleansUp) {
+  InstallerUser user;
+  std::string err;
+  std::unique_ptr<PtySession> term = StartInstallerUnderShell(user, &err);
+  ASSERT_TRUE(term) << err;
+  ASSERT_TRUE(term->Expect("Press 1 to continue, 2 to quit, 3 to redisplay")) << term->transcript();
+  const pid_t engine = FindEngine(user);
+  ASSERT_NE(engine, 0) << "no engine running";
+  ASSERT_TRUE(Exists(user.tmp() + "/iz-Tarvenix.tmp"));
+  KillRuntimeAndExpectTheEngineGone(engine);
+  EXPECT_FALSE(Exists(user.tmp() + "/iz-Tarvenix.tmp"));
 }
 
 }  // namespace
