@@ -19,6 +19,8 @@
 #include "framework/default_answer_prompt.h"
 #include "framework/dynamic_variables.h"
 #include "framework/installation_rollback.h"
+#include "framework/installer_verify.h"
+#include "framework/installer_version.h"
 #include "framework/instance_lock.h"
 #include "framework/java_properties.h"
 #include "framework/real_process_runner.h"
@@ -37,6 +39,10 @@ int UsageError(const std::string& reason) {
   std::string text = reason + "\n" + CommandLineUsage();
   (void)WriteAll(STDERR_FILENO, text.data(), text.size());
   return kExitFailed;
+}
+
+int PrintOut(const std::string& text) {
+  return WriteAll(STDOUT_FILENO, text.data(), text.size()) ? kExitDone : kExitFailed;
 }
 
 // The steps under way, outermost first: with -stacktrace a failure that ends
@@ -86,6 +92,29 @@ int RunInstaller(const HandOver& hand_over, const InstallerRegistrations& regist
   CommandLine cl;
   std::string err;
   if (!ParseCommandLine(hand_over.user_args, &cl, &err)) return UsageError(err);
+  // Answers that need no installation: nothing is locked, logged or started.
+  switch (cl.action) {
+    case CommandLine::Action::kHelp:
+      return PrintOut(CommandLineUsage());
+    case CommandLine::Action::kVersion: {
+      std::string lines;
+      if (!VersionLines(hand_over.archive, &lines, &err)) {
+        PrintErrorLine(err);
+        return kExitFailed;
+      }
+      return PrintOut(lines);
+    }
+    case CommandLine::Action::kVerify: {
+      const VerifyReport report = VerifyInstallerFile(hand_over.archive);
+      std::string text = "Checking " + hand_over.archive + "\n";
+      for (const std::string& failure : report.failures) text += failure + "\n";
+      text += report.Summary() + "\n";
+      PrintOut(text);
+      return report.sound() ? kExitDone : kExitFailed;
+    }
+    default:
+      break;
+  }
   // The launcher has moved to the installer file's own directory: the files
   // the user named count from where the user started it.
   for (std::string* path :
@@ -283,6 +312,10 @@ int RunInstaller(const HandOver& hand_over, const InstallerRegistrations& regist
     case CommandLine::Action::kGraphical:
       status = ConsoleInstaller(context, pages, sequence, console).Run();
       break;
+    case CommandLine::Action::kVerify:
+    case CommandLine::Action::kHelp:
+    case CommandLine::Action::kVersion:
+      break;  // answered before start-up
   }
   housekeeper.RunCleanups();
   return status;
