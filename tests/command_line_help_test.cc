@@ -47,7 +47,8 @@ std::string DamagedCopy(const InstallerUser& user, const std::string& entry_name
   unsigned char lengths[4];
   file.seekg(static_cast<std::streamoff>(header + 26));
   file.read(reinterpret_cast<char*>(lengths), 4);
-  const uint64_t data = header + 30 + (lengths[0] | lengths[1] << 8) + (lengths[2] | lengths[3] << 8);
+  const uint64_t data =
+      header + 30 + (lengths[0] | lengths[1] << 8) + (lengths[2] | lengths[3] << 8);
   const auto at = static_cast<std::streamoff>(data + entry->compressed_size / 2);
   char byte;
   file.seekg(at);
