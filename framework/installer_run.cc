@@ -145,6 +145,7 @@ int RunInstaller(const HandOver& hand_over, const InstallerRegistrations& regist
   // with the usage before anything else happens.
   pugi::xml_document answers;
   std::map<std::string, std::string> defaults, properties;
+  std::vector<std::string> options_file_keys;
   if (cl.action == CommandLine::Action::kAutomated &&
       !ReadAnswerFile(cl.answer_file, &answers, &err)) {
     return UsageError(err);
@@ -156,6 +157,7 @@ int RunInstaller(const HandOver& hand_over, const InstallerRegistrations& regist
     if (!cl.options_file.empty() && !ReadJavaPropertiesFile(cl.options_file, &properties, &err)) {
       return UsageError("cannot read the options file " + err);
     }
+    for (const auto& entry : properties) options_file_keys.push_back(entry.first);
     if (cl.system_options) {
       for (const auto& [name, value] : hand_over.properties) properties[name] = value;
     }
@@ -301,9 +303,19 @@ int RunInstaller(const HandOver& hand_over, const InstallerRegistrations& regist
       status = installer.Run(answers, defaults);
       break;
     }
-    case CommandLine::Action::kProperties:
-      status = ConsoleInstaller(context, pages, sequence, console).RunWithProperties(properties);
+    case CommandLine::Action::kProperties: {
+      ConsoleInstaller installer(context, pages, sequence, console);
+      OptionsTemplate read;
+      if (!options_file_keys.empty() && installer.CollectOptions(&read)) {
+        const std::string warning = UnreadOptionsWarning(cl.options_file, options_file_keys, read);
+        if (!warning.empty()) {
+          PrintErrorLine(warning);
+          logger.Info(warning);
+        }
+      }
+      status = installer.RunWithProperties(properties);
       break;
+    }
     case CommandLine::Action::kOptionsTemplate:
       status =
           ConsoleInstaller(context, pages, sequence, console).WriteOptionsTemplate(cl.options_file);

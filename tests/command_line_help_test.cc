@@ -118,5 +118,39 @@ TEST(CommandLineHelpTest, UnreadableFilesAreNamedByTheirAbsolutePath) {
   }
 }
 
+TEST(CommandLineHelpTest, OptionsTemplateExplainsEachKeyAndInstallsAsWritten) {
+  InstallerUser user;
+  // The page offers the runtime's INSTALL_PATH: the default on this machine
+  // would be a system directory.
+  const std::string offered = user.Scratch("product");
+  ProcessResult tmpl =
+      user.RunInstaller({"-options-template", "t.properties"}, {"-DINSTALL_PATH=" + offered});
+  ASSERT_EQ(tmpl.exit_code, 0) << Describe(tmpl);
+  const std::string text = testing::ReadFile(user.Scratch("t.properties"));
+  EXPECT_TRUE(text.starts_with("#INSTALL_PATH: the directory to install into")) << text;
+  EXPECT_NE(text.find(" (default: " + offered + ")\nINSTALL_PATH=" + offered + "\n"),
+            std::string::npos)
+      << text;
+
+  ProcessResult run = user.RunInstaller({"-options", "t.properties"});
+  EXPECT_EQ(run.exit_code, 0) << Describe(run);
+  EXPECT_TRUE(fs::exists(offered + "/Uninstaller/uninstaller.jar")) << Describe(run);
+  EXPECT_EQ(run.err.find("Warning: the options file"), std::string::npos) << Describe(run);
+}
+
+TEST(CommandLineHelpTest, AMistypedOptionsKeyIsNamedWithTheKeysRead) {
+  InstallerUser user;
+  testing::WriteFile(user.Scratch("typo.properties"),
+                     "INSTAL_PATH=" + user.Scratch("product") + "\n");
+  ProcessResult r = user.RunInstaller({"-options", "typo.properties"});
+  EXPECT_EQ(r.exit_code, 1) << Describe(r);
+  EXPECT_NE(r.err.find("Warning: the options file " + user.Scratch("typo.properties") +
+                       " sets INSTAL_PATH, which no page reads; the keys read are: "
+                       "INSTALL_PATH\n"),
+            std::string::npos)
+      << Describe(r);
+  EXPECT_FALSE(fs::exists(user.Scratch("product")));
+}
+
 }  // namespace
 }  // namespace tarvenix::e2e
