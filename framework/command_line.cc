@@ -48,6 +48,17 @@ bool TakeValue(const std::vector<std::string>& args, size_t* i, std::string* val
   return true;
 }
 
+bool TakesValue(const std::string& arg) {
+  return arg == "-options" || arg == "-options-auto" || arg == "-options-template" ||
+         arg == "-defaults-file" || arg == "-language" || arg == "-logfile" || arg == "-media";
+}
+
+bool IsHelp(const std::string& arg) {
+  return arg == "-help" || arg == "--help" || arg == "-h" || arg == "-?";
+}
+
+bool IsVersion(const std::string& arg) { return arg == "-version" || arg == "--version"; }
+
 }  // namespace
 
 InstallerMode CommandLine::mode() const {
@@ -59,6 +70,9 @@ InstallerMode CommandLine::mode() const {
     case Action::kConsole:
     case Action::kProperties:
     case Action::kOptionsTemplate:
+    case Action::kVerify:
+    case Action::kHelp:
+    case Action::kVersion:
       return InstallerMode::kConsole;
   }
   return InstallerMode::kConsole;
@@ -66,6 +80,14 @@ InstallerMode CommandLine::mode() const {
 
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, std::string* err) {
   *out = CommandLine();
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (TakesValue(args[i])) {
+      ++i;
+    } else if (IsHelp(args[i]) || IsVersion(args[i])) {
+      out->action = IsHelp(args[i]) ? CommandLine::Action::kHelp : CommandLine::Action::kVersion;
+      return true;
+    }
+  }
   ActionSource source;
   bool auto_flag = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -79,6 +101,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
       if (!SetAction(action, arg, &source, err)) return false;
       if (!TakeValue(args, &i, &out->options_file, err)) return false;
       out->system_options = arg == "-options-auto";
+    } else if (arg == "-verify") {
+      if (!SetAction(CommandLine::Action::kVerify, arg, &source, err)) return false;
     } else if (arg == "-options-system") {
       if (!SetAction(CommandLine::Action::kProperties, arg, &source, err)) return false;
       out->system_options = true;
@@ -138,7 +162,10 @@ std::string CommandLineUsage() {
          "  -trace                    log from the finest level on\n"
          "  -stacktrace               extra detail on failures\n"
          "  -media DIR                installation media directory (every pack is inside\n"
-         "                            this installer; accepted and not used)\n";
+         "                            this installer; accepted and not used)\n"
+         "  -verify                   check every entry of this installer file and end\n"
+         "  -help, --help, -h, -?     print this usage and end\n"
+         "  -version, --version       print the product's and the installer's version and end\n";
 }
 
 }  // namespace tarvenix

@@ -24,11 +24,16 @@ namespace tarvenix {
 //   -trace                   log from the finest level on
 //   -stacktrace              extra detail on failures
 //   -media DIR               directory of installation media (accepted, unused)
+//   -verify                  checks the installer file and ends
+//   -help, --help, -h, -?    prints the usage and ends
+//   -version, --version      prints the product's and the installer's version
 //   anything else            an answer file: unattended installation
 //
 // No mode-selecting argument (only the logging ones, or none) asks for the
 // graphical installer. Options are matched exactly and take their value from
-// the next argument.
+// the next argument. A request for help or the version wins over everything
+// else on the line (the value of an option excepted), so that it is answered
+// even where the rest would be refused.
 struct CommandLine {
   enum class Action {
     kGraphical,        // nothing selected a mode
@@ -36,6 +41,9 @@ struct CommandLine {
     kProperties,       // -options / -options-system / -options-auto
     kOptionsTemplate,  // -options-template
     kAutomated,        // an answer file
+    kVerify,           // -verify
+    kHelp,             // -help and its spellings
+    kVersion,          // -version, --version
   };
 
   Action action = Action::kGraphical;

@@ -116,11 +116,46 @@ TEST(CommandLineTest, ContradictoryOrIncompleteCommandLinesSayWhy) {
   }
 }
 
+TEST(CommandLineTest, HelpAndVersionWinOverTheRestOfTheLine) {
+  struct Case {
+    Args args;
+    Action action;
+  };
+  const Case cases[] = {
+      {{"-help"}, Action::kHelp},
+      {{"--help"}, Action::kHelp},
+      {{"-h"}, Action::kHelp},
+      {{"-?"}, Action::kHelp},
+      {{"-version"}, Action::kVersion},
+      {{"--version"}, Action::kVersion},
+      // Asked for next to a mode, or on a line that would be refused.
+      {{"-console", "--help"}, Action::kHelp},
+      {{"a.xml", "b.xml", "-version"}, Action::kVersion},
+      {{"-options", "p", "-h"}, Action::kHelp},
+      {{"-verify"}, Action::kVerify},
+      // As the value of an option it is a file name like any other.
+      {{"-options", "-help"}, Action::kProperties},
+      {{"-logfile", "--version", "-console"}, Action::kConsole},
+  };
+  for (const Case& c : cases) {
+    std::string label = ::testing::PrintToString(c.args);
+    CommandLine cl;
+    std::string err;
+    ASSERT_TRUE(ParseCommandLine(c.args, &cl, &err)) << label << ": " << err;
+    EXPECT_EQ(cl.action, c.action) << label;
+  }
+  CommandLine cl;
+  std::string err;
+  EXPECT_FALSE(ParseCommandLine({"-verify", "-console"}, &cl, &err));
+  EXPECT_EQ(err, "'-console' cannot be combined with '-verify'");
+}
+
 TEST(CommandLineTest, UsageNamesEveryOption) {
   std::string usage = CommandLineUsage();
   for (const char* option :
        {"-console", "-auto", "-options ", "-options-template", "-options-system", "-options-auto",
-        "-defaults-file", "-language", "-logfile", "-debug", "-trace", "-stacktrace", "-media"}) {
+        "-defaults-file", "-language", "-logfile", "-debug", "-trace", "-stacktrace", "-media",
+        "-verify", "--help", "-?", "--version"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }

@@ -15,6 +15,32 @@ std::string FormatJavaProperties(const std::map<std::string, std::string>& entri
   return file.Serialize();
 }
 
+std::string FormatOptionsTemplate(const OptionsTemplate& keys) {
+  std::string text;
+  for (const auto& [key, option] : keys) {
+    PropertiesFile one;
+    one.Set(key, option.value);
+    if (!text.empty()) text += "\n";
+    text += one.Serialize(key + ": " + option.description +
+                          " (default: " + (option.value.empty() ? "none" : option.value) + ")");
+  }
+  return text;
+}
+
+std::string UnreadOptionsWarning(const std::string& file, const std::vector<std::string>& keys,
+                                 const OptionsTemplate& read) {
+  std::string unread;
+  for (const std::string& key : keys) {
+    if (read.count(key) != 0) continue;
+    unread += (unread.empty() ? "" : ", ") + key;
+  }
+  if (unread.empty()) return "";
+  std::string known;
+  for (const auto& entry : read) known += (known.empty() ? "" : ", ") + entry.first;
+  return "Warning: the options file " + file + " sets " + unread +
+         ", which no page reads; the keys read are: " + (known.empty() ? "none" : known);
+}
+
 template <typename RunPage>
 int ConsoleInstaller::RunPages(RunPage run_page) {
   InstallData& data = *context_.data;
@@ -81,22 +107,27 @@ int ConsoleInstaller::RunWithProperties(const std::map<std::string, std::string>
   return RunPages([&](ConsolePanel& page) { return page.RunWithProperties(data, properties); });
 }
 
-int ConsoleInstaller::WriteOptionsTemplate(const std::string& path) {
+bool ConsoleInstaller::CollectOptions(OptionsTemplate* keys) {
   InstallData& data = *context_.data;
-  std::map<std::string, std::string> keys;
   for (const PanelRecord& panel : data.panels) {
     std::string form_name;
     const PanelRegistry::ConsoleFactory* factory =
         registry_.FindConsole(panel.class_name.value_or(""), &form_name);
     if (factory == nullptr) continue;
     std::unique_ptr<ConsolePanel> page = (*factory)(context_, panel);
-    if (page && !page->GenerateOptions(data, &keys)) {
+    if (page && !page->GenerateOptions(data, keys)) {
       console_.Println("Cannot make the options of panel " + panel.panel_id.value_or(""));
-      return kExitFailed;
+      return false;
     }
   }
+  return true;
+}
+
+int ConsoleInstaller::WriteOptionsTemplate(const std::string& path) {
+  OptionsTemplate keys;
+  if (!CollectOptions(&keys)) return kExitFailed;
   std::string err;
-  if (!WriteStringToFile(path, FormatJavaProperties(keys), &err)) {
+  if (!WriteStringToFile(path, FormatOptionsTemplate(keys), &err)) {
     console_.Println("Cannot write the options template " + err);
     return kExitFailed;
   }

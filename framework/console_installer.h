@@ -3,10 +3,12 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "framework/console.h"
 #include "framework/installer_context.h"
 #include "framework/page_sequence.h"
+#include "framework/panel_forms.h"
 #include "framework/panel_registry.h"
 
 namespace tarvenix {
@@ -32,6 +34,9 @@ class ConsoleInstaller {
   // Writes the template of a properties file (every page's keys, sorted) to
   // `path`; 0, or 1 when it cannot be written.
   int WriteOptionsTemplate(const std::string& path);
+  // Every page's keys, as the template holds them. False, with the reason on
+  // the console, when a page cannot tell them.
+  bool CollectOptions(OptionsTemplate* keys);
 
  private:
   template <typename RunPage>
@@ -47,6 +52,17 @@ class ConsoleInstaller {
 // Properties text of `entries` (key=value lines, keys and values escaped as
 // a Java runtime writes them), for templates.
 std::string FormatJavaProperties(const std::map<std::string, std::string>& entries);
+
+// The options template: each key under a comment line saying what it is and
+// its default, which is also the key's value, so that the template as written
+// installs as a user taking every offered answer would.
+std::string FormatOptionsTemplate(const OptionsTemplate& keys);
+
+// The warning about keys of the options file `file` that no page reads (a
+// typo leaves its page without an answer, so the user must learn which key
+// was meant); empty when every key is read.
+std::string UnreadOptionsWarning(const std::string& file, const std::vector<std::string>& keys,
+                                 const OptionsTemplate& read);
 
 }  // namespace tarvenix
 

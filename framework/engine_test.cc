@@ -251,7 +251,8 @@ TEST(EngineTest, OnlyALiveLockHolderStopsTheInstaller) {
     }
     if (c.multi_instance) run.properties()["MULTIINSTANCE"] = "true";
     testing::WriteFile(run.Path("a.xml"), "<AutomatedInstallation langpack=\"eng\"/>\n");
-    testing::WriteFile(run.Path("o.properties"), "INSTALL_PATH=/nowhere\n");
+    // The pages of this archive have no forms, so no key would be read.
+    testing::WriteFile(run.Path("o.properties"), "# nothing to answer\n");
     std::vector<std::string> args = {"-console"};
     if (c.mode == Mode::kUnattended) args = {run.Path("a.xml")};
     if (c.mode == Mode::kProperties) args = {"-options", run.Path("o.properties")};

@@ -12,6 +12,7 @@
 #include "framework/console_installer.h"
 #include "framework/listener_factory.h"
 #include "framework/panel_registry.h"
+#include "framework/properties_file.h"
 #include "framework/scripted_console.h"
 #include "framework/stream_prompt.h"
 #include "framework/testing_startup_archive.h"
@@ -111,8 +112,8 @@ class FakeConsolePage : public ConsolePanel {
   bool RunWithProperties(InstallData& data, const std::map<std::string, std::string>&) override {
     return body_(data, nullptr);
   }
-  bool GenerateOptions(InstallData&, std::map<std::string, std::string>* tmpl) override {
-    (*tmpl)["INSTALL_PATH"] = "";
+  bool GenerateOptions(InstallData&, OptionsTemplate* tmpl) override {
+    (*tmpl)["INSTALL_PATH"] = {"/opt/x", "where to install"};
     return true;
   }
 
@@ -276,10 +277,56 @@ TEST(ConsoleInstallerTest, PropertiesModeAndTemplate) {
   EXPECT_EQ(ConsoleInstaller(f.context, f.registry, *f.sequence, console)
                 .WriteOptionsTemplate(dir.Path("t.properties")),
             0);
-  EXPECT_EQ(testing::ReadFile(dir.Path("t.properties")), "INSTALL_PATH=\n");
+  EXPECT_EQ(testing::ReadFile(dir.Path("t.properties")),
+            "#INSTALL_PATH: where to install (default: /opt/x)\nINSTALL_PATH=/opt/x\n");
   EXPECT_EQ(ConsoleInstaller(f.context, f.registry, *f.sequence, console)
                 .WriteOptionsTemplate(dir.Path("missing/t.properties")),
             1);
+}
+
+TEST(OptionsTemplateTest, EachKeyUnderItsCommentAndReadBackAsWritten) {
+  const OptionsTemplate keys = {{"B", {"", "nothing offered"}},
+                                {"A KEY", {"/opt/\xc3\xa9 #1", "a path\nover two lines"}}};
+  const std::string text = FormatOptionsTemplate(keys);
+  EXPECT_EQ(text,
+            "#A KEY: a path\n#over two lines (default: /opt/\\u00E9 #1)\n"
+            "A\\ KEY=/opt/\\u00E9 \\#1\n"
+            "\n"
+            "#B: nothing offered (default: none)\nB=\n");
+  PropertiesFile read;
+  std::string err;
+  ASSERT_TRUE(PropertiesFile::Parse(text, "t", &read, &err)) << err;
+  EXPECT_EQ(read.ToMap(),
+            (std::map<std::string, std::string>{{"A KEY", "/opt/\xc3\xa9 #1"}, {"B", ""}}));
+}
+
+TEST(OptionsTemplateTest, KeysNoPageReadsAreNamedWithTheOnesRead) {
+  const OptionsTemplate read = {{"INSTALL_PATH", {}}, {"MODE", {}}};
+  struct Case {
+    std::vector<std::string> keys;
+    OptionsTemplate read;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {{"INSTALL_PATH"}, read, ""},
+      {{}, read, ""},
+      {{"INSTAL_PATH", "INSTALL_PATH"},
+       read,
+       "Warning: the options file /o.properties sets INSTAL_PATH, which no page reads; the keys "
+       "read are: INSTALL_PATH, MODE"},
+      {{"a", "install_path"},
+       read,
+       "Warning: the options file /o.properties sets a, install_path, which no page reads; the "
+       "keys read are: INSTALL_PATH, MODE"},
+      {{"X"},
+       {},
+       "Warning: the options file /o.properties sets X, which no page reads; the keys "
+       "read are: none"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UnreadOptionsWarning("/o.properties", c.keys, c.read), c.warning)
+        << ::testing::PrintToString(c.keys);
+  }
 }
 
 TEST(FormatJavaPropertiesTest, EscapesWhatWouldChangeTheMeaning) {

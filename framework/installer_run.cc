@@ -19,6 +19,8 @@
 #include "framework/default_answer_prompt.h"
 #include "framework/dynamic_variables.h"
 #include "framework/installation_rollback.h"
+#include "framework/installer_verify.h"
+#include "framework/installer_version.h"
 #include "framework/instance_lock.h"
 #include "framework/java_properties.h"
 #include "framework/real_process_runner.h"
@@ -37,6 +39,10 @@ int UsageError(const std::string& reason) {
   std::string text = reason + "\n" + CommandLineUsage();
   (void)WriteAll(STDERR_FILENO, text.data(), text.size());
   return kExitFailed;
+}
+
+int PrintOut(const std::string& text) {
+  return WriteAll(STDOUT_FILENO, text.data(), text.size()) ? kExitDone : kExitFailed;
 }
 
 // The steps under way, outermost first: with -stacktrace a failure that ends
@@ -86,6 +92,29 @@ int RunInstaller(const HandOver& hand_over, const InstallerRegistrations& regist
   CommandLine cl;
   std::string err;
   if (!ParseCommandLine(hand_over.user_args, &cl, &err)) return UsageError(err);
+  // Answers that need no installation: nothing is locked, logged or started.
+  switch (cl.action) {
+    case CommandLine::Action::kHelp:
+      return PrintOut(CommandLineUsage());
+    case CommandLine::Action::kVersion: {
+      std::string lines;
+      if (!VersionLines(hand_over.archive, &lines, &err)) {
+        PrintErrorLine(err);
+        return kExitFailed;
+      }
+      return PrintOut(lines);
+    }
+    case CommandLine::Action::kVerify: {
+      const VerifyReport report = VerifyInstallerFile(hand_over.archive);
+      std::string text = "Checking " + hand_over.archive + "\n";
+      for (const std::string& failure : report.failures) text += failure + "\n";
+      text += report.Summary() + "\n";
+      PrintOut(text);
+      return report.sound() ? kExitDone : kExitFailed;
+    }
+    default:
+      break;
+  }
   // The launcher has moved to the installer file's own directory: the files
   // the user named count from where the user started it.
   for (std::string* path :
@@ -116,6 +145,7 @@ int RunInstaller(const HandOver& hand_over, const InstallerRegistrations& regist
   // with the usage before anything else happens.
   pugi::xml_document answers;
   std::map<std::string, std::string> defaults, properties;
+  std::vector<std::string> options_file_keys;
   if (cl.action == CommandLine::Action::kAutomated &&
       !ReadAnswerFile(cl.answer_file, &answers, &err)) {
     return UsageError(err);
@@ -127,6 +157,7 @@ int RunInstaller(const HandOver& hand_over, const InstallerRegistrations& regist
     if (!cl.options_file.empty() && !ReadJavaPropertiesFile(cl.options_file, &properties, &err)) {
       return UsageError("cannot read the options file " + err);
     }
+    for (const auto& entry : properties) options_file_keys.push_back(entry.first);
     if (cl.system_options) {
       for (const auto& [name, value] : hand_over.properties) properties[name] = value;
     }
@@ -272,9 +303,19 @@ int RunInstaller(const HandOver& hand_over, const InstallerRegistrations& regist
       status = installer.Run(answers, defaults);
       break;
     }
-    case CommandLine::Action::kProperties:
-      status = ConsoleInstaller(context, pages, sequence, console).RunWithProperties(properties);
+    case CommandLine::Action::kProperties: {
+      ConsoleInstaller installer(context, pages, sequence, console);
+      OptionsTemplate read;
+      if (!options_file_keys.empty() && installer.CollectOptions(&read)) {
+        const std::string warning = UnreadOptionsWarning(cl.options_file, options_file_keys, read);
+        if (!warning.empty()) {
+          PrintErrorLine(warning);
+          logger.Info(warning);
+        }
+      }
+      status = installer.RunWithProperties(properties);
       break;
+    }
     case CommandLine::Action::kOptionsTemplate:
       status =
           ConsoleInstaller(context, pages, sequence, console).WriteOptionsTemplate(cl.options_file);
@@ -283,6 +324,10 @@ int RunInstaller(const HandOver& hand_over, const InstallerRegistrations& regist
     case CommandLine::Action::kGraphical:
       status = ConsoleInstaller(context, pages, sequence, console).Run();
       break;
+    case CommandLine::Action::kVerify:
+    case CommandLine::Action::kHelp:
+    case CommandLine::Action::kVersion:
+      break;  // answered before start-up
   }
   housekeeper.RunCleanups();
   return status;

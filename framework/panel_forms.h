@@ -13,6 +13,15 @@ namespace tarvenix {
 class Console;
 struct InstallData;
 
+// One key of the options template: the value a page would start from, and
+// what the key is, for the comment above it.
+struct OptionKey {
+  std::string value;
+  std::string description;
+  bool operator==(const OptionKey&) const = default;
+};
+using OptionsTemplate = std::map<std::string, OptionKey>;
+
 // The console form of a page. Returning false ends the console installation
 // as failed (or aborted, when the page said so through the framework).
 class ConsolePanel {
@@ -23,11 +32,10 @@ class ConsolePanel {
   // Installation from a properties file ("-options").
   virtual bool RunWithProperties(InstallData& data,
                                  const std::map<std::string, std::string>& properties) = 0;
-  // Adds the page's keys to the options template ("-options-template").
-  virtual bool GenerateOptions(InstallData& /*data*/,
-                               std::map<std::string, std::string>* /*tmpl*/) {
-    return true;
-  }
+  // Adds the page's keys to the options template ("-options-template"). The
+  // keys are also the ones RunWithProperties reads: any other key of an
+  // options file is reported as read by no page.
+  virtual bool GenerateOptions(InstallData& /*data*/, OptionsTemplate* /*tmpl*/) { return true; }
   // Adds the page's children to its answer-file element.
   virtual void CreateInstallationRecord(InstallData& /*data*/, pugi::xml_node& /*panel_root*/) {}
 };

@@ -1,6 +1,7 @@
 #ifndef FRAMEWORK_PROGRESS_LISTENER_H_
 #define FRAMEWORK_PROGRESS_LISTENER_H_
 
+#include <cstdint>
 #include <string>
 
 namespace tarvenix {
@@ -21,6 +22,13 @@ class ProgressListener {
   virtual void NextStep(const std::string& pack_name, int pack_number, int entry_count) = 0;
   virtual void Progress(int position, const std::string& path) = 0;
   virtual void StopAction() = 0;
+  // Bytes of the pack streams consumed: of the current pack and of every pack
+  // being installed. Sent after each file, after Progress.
+  virtual void Bytes(uint64_t /*pack_done*/, uint64_t /*pack_total*/, uint64_t /*all_done*/,
+                     uint64_t /*all_total*/) {}
+  // Sent before the pack's programs run, which may print or ask: progress
+  // shown in place must make room.
+  virtual void BeforePrograms() {}
   // Part of the contract, not sent by the unpacker on Linux.
   virtual void ProgressMessage(const std::string& /*message*/) {}
   virtual void SetSubStepNo(int /*count*/) {}

@@ -15,10 +15,21 @@ namespace tarvenix {
 void LineProgressListener::StartAction(const std::string& /*name*/, int pack_count) {
   pack_count_ = pack_count;
   println_(messages_.Get("InstallPanel.console.start"));
+  if (terminal_ != nullptr) terminal_->Start();
+}
+
+void LineProgressListener::StopAction() {
+  if (terminal_ != nullptr) terminal_->Clear();
+}
+
+void LineProgressListener::Bytes(uint64_t pack_done, uint64_t pack_total, uint64_t all_done,
+                                 uint64_t all_total) {
+  if (terminal_ != nullptr) terminal_->Update(pack_done, pack_total, all_done, all_total);
 }
 
 void LineProgressListener::NextStep(const std::string& pack_name, int pack_number,
                                     int /*entry_count*/) {
+  if (terminal_ != nullptr) terminal_->Clear();
   println_(messages_.Get("InstallPanel.console.pack",
                          {pack_name, std::to_string(pack_number), std::to_string(pack_count_)}));
 }
@@ -30,9 +41,16 @@ LinePrinter StdoutPrinter() {
   };
 }
 
-bool RunUnpackStep(InstallerContext& context, const LinePrinter& println) {
+LinePrinter StdoutWriter() {
+  return [](const std::string& text) { (void)WriteAll(STDOUT_FILENO, text.data(), text.size()); };
+}
+
+bool RunUnpackStep(InstallerContext& context, const LinePrinter& println,
+                   const LinePrinter& print) {
   InstallData& data = *context.data;
-  LineProgressListener progress(println, data.messages);
+  std::optional<TerminalProgressLine> terminal;
+  if (print && ::isatty(STDOUT_FILENO) == 1) terminal.emplace(print);
+  LineProgressListener progress(println, data.messages, terminal ? &*terminal : nullptr);
   UnpackerEnvironment env;
   env.listeners = context.listeners;
   env.progress = &progress;
@@ -70,17 +88,19 @@ bool UnpackConsolePanel::Run(InstallData& data, Console& console) {
           data.messages, identity, [&vars](std::string_view name) { return vars.Get(name); })) {
     console.Println(*headline);
   }
-  return RunUnpackStep(context_, [&console](const std::string& line) { console.Println(line); });
+  return RunUnpackStep(
+      context_, [&console](const std::string& line) { console.Println(line); },
+      [&console](const std::string& text) { console.Print(text); });
 }
 
 bool UnpackConsolePanel::RunWithProperties(
     InstallData& /*data*/, const std::map<std::string, std::string>& /*properties*/) {
-  return RunUnpackStep(context_, StdoutPrinter());
+  return RunUnpackStep(context_, StdoutPrinter(), StdoutWriter());
 }
 
 bool UnpackPanelAutomation::RunAutomated(InstallData& /*data*/,
                                          const pugi::xml_node& /*panel_root*/, std::string* err) {
-  if (RunUnpackStep(context_, StdoutPrinter())) return true;
+  if (RunUnpackStep(context_, StdoutPrinter(), StdoutWriter())) return true;
   *err = "unpacking failed";
   return false;
 }

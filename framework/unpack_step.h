@@ -10,6 +10,7 @@
 #include "framework/installer_context.h"
 #include "framework/panel_forms.h"
 #include "framework/progress_listener.h"
+#include "framework/terminal_progress_line.h"
 
 namespace tarvenix {
 
@@ -19,20 +20,28 @@ using LinePrinter = std::function<void(const std::string& line)>;
 // unpack ]") when it starts, "InstallPanel.console.pack" ("[ Processing
 // package: NAME (i/n) ]") for each pack. Files are not shown; the end is told
 // by RunUnpackStep, only when the unpacking succeeded.
+//
+// With a terminal progress line, the bytes are shown on it under the pack
+// line, and it is erased before every line printed after it.
 class LineProgressListener : public ProgressListener {
  public:
-  // `messages` must outlive the listener.
-  LineProgressListener(LinePrinter println, const MessageTable& messages)
-      : println_(std::move(println)), messages_(messages) {}
+  // `messages` and `terminal` (null: none) must outlive the listener.
+  LineProgressListener(LinePrinter println, const MessageTable& messages,
+                       TerminalProgressLine* terminal = nullptr)
+      : println_(std::move(println)), messages_(messages), terminal_(terminal) {}
 
   void StartAction(const std::string& name, int pack_count) override;
   void NextStep(const std::string& pack_name, int pack_number, int entry_count) override;
   void Progress(int /*position*/, const std::string& /*path*/) override {}
-  void StopAction() override {}
+  void StopAction() override;
+  void BeforePrograms() override { StopAction(); }
+  void Bytes(uint64_t pack_done, uint64_t pack_total, uint64_t all_done,
+             uint64_t all_total) override;
 
  private:
   LinePrinter println_;
   const MessageTable& messages_;
+  TerminalProgressLine* terminal_;
   int pack_count_ = 0;
 };
 
@@ -45,7 +54,11 @@ class LineProgressListener : public ProgressListener {
 // flag cancels the unpacking). A failure is reported through the context's prompt; when
 // it ends the installation (every failure but a warning the user goes on
 // after) exit status 4 is requested and the result is false.
-bool RunUnpackStep(InstallerContext& context, const LinePrinter& println);
+// `print` (no line end) draws the progress line; it is used only when
+// standard output is a terminal, so that logs and scripts get the same lines
+// as ever.
+bool RunUnpackStep(InstallerContext& context, const LinePrinter& println,
+                   const LinePrinter& print = {});
 
 // The framework's console form of the installation page: prints the page's
 // heading ("<panel class>.headline") and runs the unpack step on the console;
@@ -79,6 +92,8 @@ class UnpackPanelAutomation : public PanelAutomation {
 
 // A printer of lines on standard output.
 LinePrinter StdoutPrinter();
+// The same without the line end.
+LinePrinter StdoutWriter();
 
 }  // namespace tarvenix
 

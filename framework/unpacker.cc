@@ -155,6 +155,13 @@ UnpackResult Unpacker::Install(std::vector<const PackInfoRecord*>* packs) {
   }
 
   if (UnpackResult result = Validate(*packs); !result.ok()) return result;
+  bytes_total_ = bytes_before_ = 0;
+  for (const PackInfoRecord* info : *packs) {
+    std::string why;
+    const ZipEntry* stream =
+        data_->resources->Find(PackStreamResourceName(info->pack.name.value_or("")), &why);
+    if (stream != nullptr) bytes_total_ += stream->uncompressed_size;
+  }
 
   std::vector<PackRecord> pack_records;
   for (const PackInfoRecord* info : *packs) pack_records.push_back(info->pack);
@@ -237,12 +244,16 @@ UnpackResult Unpacker::InstallPack(const PackInfoRecord& info, int index) {
         !result.ok()) {
       return result;
     }
+    env_.progress->Bytes(run.reader->position(), run.stream_size,
+                         bytes_before_ + run.reader->position(), bytes_total_);
   }
   if (UnpackResult result = FinishStream(&run); !result.ok()) return result;
+  bytes_before_ += run.stream_size;
   // A program started after a stop was asked for would only add to what the
   // run has to take back.
   if (Cancelled()) return UnpackResult::Failure(Kind::kCancelled, "Copy operation cancelled");
 
+  if (!info.executables.empty()) env_.progress->BeforePrograms();
   ExecutableRunner::Context context;
   context.variables = &data_->variables;
   context.properties = &data_->properties;

@@ -75,6 +75,8 @@ class Unpacker {
   InstallData* data_;
   UnpackerEnvironment env_;
   std::string install_dir_;
+  uint64_t bytes_total_ = 0;   // of the streams of every pack installed
+  uint64_t bytes_before_ = 0;  // of the streams of the packs done
   std::unique_ptr<TargetTree> tree_;
   std::vector<InstallerListener*> file_listeners_;
   // Pack streams read to their end in this run, so known to be intact.

@@ -125,9 +125,11 @@ bool QXTargetConsolePanel::RunWithProperties(InstallData& data,
   return true;
 }
 
-bool QXTargetConsolePanel::GenerateOptions(InstallData& /*data*/,
-                                           std::map<std::string, std::string>* tmpl) {
-  (*tmpl)[kInstallPathVariable] = "";
+bool QXTargetConsolePanel::GenerateOptions(InstallData& data, OptionsTemplate* tmpl) {
+  // The path the interactive page would offer, so that the template installs
+  // where a user pressing Enter would.
+  (*tmpl)[kInstallPathVariable] = {TargetPathChecks(data, writable_).ConsoleDefault(),
+                                   "the directory to install into"};
   return true;
 }
 

@@ -47,7 +47,7 @@ class QXTargetConsolePanel : public ConsolePanel {
   bool RunWithProperties(InstallData& data,
                          const std::map<std::string, std::string>& properties) override;
   // Adds INSTALL_PATH with an empty value.
-  bool GenerateOptions(InstallData& data, std::map<std::string, std::string>* tmpl) override;
+  bool GenerateOptions(InstallData& data, OptionsTemplate* tmpl) override;
   // Writes the `installpath` child (WriteInstallPathRecord).
   void CreateInstallationRecord(InstallData& data, pugi::xml_node& panel_root) override;
 

@@ -10,6 +10,7 @@
 #include "framework/start_directory.h"
 #include "framework/target_path.h"
 #include "panels/target_page_test_support.h"
+#include "panels/target_path_checks.h"
 
 namespace tarvenix {
 namespace {
@@ -249,9 +250,14 @@ TEST_F(TargetPageTest, DotDotIsResolvedBeforeTheCheck) {
 }
 
 TEST_F(TargetPageTest, OptionsTemplateAndInstallationRecord) {
-  std::map<std::string, std::string> tmpl{{"OTHER", "x"}};
+  OptionsTemplate tmpl{{"OTHER", {"x", "other"}}};
   EXPECT_TRUE(Page().GenerateOptions(data_, &tmpl));
-  EXPECT_EQ(tmpl, (std::map<std::string, std::string>{{"INSTALL_PATH", ""}, {"OTHER", "x"}}));
+  ASSERT_EQ(tmpl.size(), 2u);
+  EXPECT_EQ(tmpl["OTHER"], (OptionKey{"x", "other"}));
+  // The key's value is what the interactive page offers.
+  EXPECT_EQ(tmpl["INSTALL_PATH"].value, TargetPathChecks(data_, {}).ConsoleDefault());
+  EXPECT_NE(tmpl["INSTALL_PATH"].value, "");
+  EXPECT_NE(tmpl["INSTALL_PATH"].description, "");
 
   pugi::xml_document doc;
   pugi::xml_node panel = doc.append_child("com.bv.lumivane.install.QXTargetPanel");
