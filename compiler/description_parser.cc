@@ -12,6 +12,7 @@
 #include <pugixml.hpp>
 
 #include "common/file_util.h"
+#include "compiler/compiler_version.h"
 
 namespace tarvenix {
 
@@ -342,8 +343,9 @@ std::optional<InstallerDescription> Parser::Run() {
   Attributes a(this, root);
   std::string format;
   if (!a.Allow({"format"}) || !a.Required("format", &format)) return std::nullopt;
-  if (format != "1") {
-    Fail(root, "unsupported description format " + Quote(format) + " (this compiler reads 1)");
+  if (format != std::to_string(kDescriptionFormat)) {
+    Fail(root, "unsupported description format " + Quote(format) + " (this compiler reads " +
+                   std::to_string(kDescriptionFormat) + ")");
     return std::nullopt;
   }
 

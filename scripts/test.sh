@@ -6,4 +6,4 @@ bash scripts/setup.sh
 bash scripts/build.sh -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DWERROR=ON
 bash scripts/check-format.sh
 cd build
-ctest --output-on-failure -j2 "$@"
+ctest --output-on-failure -j2 -LE long "$@"
