@@ -132,6 +132,10 @@ int main(int argc, char** argv) {
   options.progress = &progress;
   if (!tarvenix::CompileInstaller(*description, options, &err)) {
     if (progress.enabled()) std::fputc('\n', stderr);
+    // Several independent errors come one a line.
+    for (size_t at = 0; (at = err.find('\n', at)) != std::string::npos; at += 1) {
+      err.insert(at + 1, "tarvenix-compile: ");
+    }
     std::fprintf(stderr, "tarvenix-compile: %s\n", err.c_str());
     return 1;
   }

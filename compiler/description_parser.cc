@@ -492,6 +492,7 @@ bool Parser::ParsePanels(pugi::xml_node node) {
   std::set<std::string> seen;
   return Attributes(this, node).Allow({}) && Children(node, {"panel"}, {}, [&](pugi::xml_node n) {
            PanelSpec p;
+           p.line = Line(n);
            Attributes a(this, n);
            if (!a.Allow({"id", "class"}) || !a.Required("id", &p.id) ||
                !a.Required("class", &p.class_name)) {

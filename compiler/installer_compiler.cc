@@ -14,6 +14,7 @@
 #include "compiler/archive_plan.h"
 #include "compiler/atomic_output_file.h"
 #include "compiler/descriptor_records.h"
+#include "compiler/engine_forms.h"
 #include "compiler/pack_catalogue.h"
 #include "compiler/pack_scanner.h"
 #include "compiler/pack_stream_source.h"
@@ -86,6 +87,11 @@ class Compilation {
     std::vector<EncodedRecord> records;
     PackCatalogue catalogue;
     std::string catalogue_bytes;
+    if (std::vector<std::string> missing = MissingEngineForms(d_); !missing.empty()) {
+      *err_ = missing[0];
+      for (size_t i = 1; i < missing.size(); ++i) *err_ += "\n" + missing[i];
+      return false;
+    }
     if (!ScanPacks(d_, &scanned, err_)) return false;
     if (options_.source_date_epoch) {
       for (ScannedPack& pack : scanned) {

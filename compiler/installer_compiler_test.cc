@@ -369,6 +369,38 @@ TEST(InstallerCompilerTest, SourceDateEpochOverridesFileTimes) {
       << r.err;
 }
 
+// A page or listener that the engine cannot make is refused, each with its
+// line, all in one run; a listener for other systems only is not checked.
+TEST(InstallerCompilerTest, RefusesPagesAndListenersTheEngineLacks) {
+  Fixture f;
+  std::string text = kDescription;
+  for (auto [from, to] : std::initializer_list<std::pair<std::string, std::string>>{
+           {"</panels>", "<panel id=\"custom\" class=\"com.example.WelcomePanel\"/></panels>"},
+           {"InstallChecker\"/>",
+            "InstallChecker\"/><listener kind=\"uninstaller\" class=\"com.example.Cleanup\"/>"
+            "<listener kind=\"installer\" class=\"com.example.Registry\">"
+            "<os family=\"windows\"/></listener>"}}) {
+    text.replace(text.find(from), from.size(), to);
+  }
+  WriteFile(f.dir().Path("d.xml"), text);
+  std::vector<std::string> argv = {BinPath("tarvenix-compile"), "-o", f.Output()};
+  for (const auto& [name, value] : Fixture::Defines()) argv.push_back("-D" + name + "=" + value);
+  argv.push_back(f.dir().Path("d.xml"));
+  testing::ProcessResult r = testing::RunProcess(argv);
+  EXPECT_EQ(r.exit_code, 1);
+  const std::string d = "tarvenix-compile: " + f.dir().Path("d.xml");
+  EXPECT_EQ(r.err, d +
+                       ":12: page 'custom' (com.example.WelcomePanel): the engine has no "
+                       "console form (com.example.WelcomeConsolePanel, "
+                       "com.example.WelcomePanelConsole, com.example.WelcomePanelConsoleHelper), "
+                       "no unattended form (com.example.WelcomePanelAutomation, "
+                       "com.example.WelcomePanelAutomationHelper)\n" +
+                       d +
+                       ":15: uninstaller listener com.example.Cleanup: the engine has no "
+                       "such listener\n");
+  EXPECT_NE(::access(f.Output().c_str(), F_OK), 0);
+}
+
 TEST(InstallerCompilerTest, UnzipAndTheJdkOpenTheFile) {
   Fixture f;
   std::string err;

@@ -172,7 +172,8 @@ TEST(LargeArchive, CompilerPacksAPayloadPastFourGiB) {
     <manifest src="${res}/META-INF/MANIFEST.MF"/>
     <uninstaller-manifest src="${res}/uninstaller-META-INF/MANIFEST.MF"/>
   </code>
-  <info app-name="Large" app-version="1.0" installation-sub-path="Large"/>
+  <info app-name="Large" app-version="1.0" installation-sub-path="Large" installer-base="Large"/>
+  <panels><panel id="install" class="com.bv.lumivane.install.QXInstallPanel"/></panels>
   <languages><language code="eng"/></languages>
   <packs>
     <pack name="Core" description="everything" source="payload">
