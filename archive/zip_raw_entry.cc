@@ -85,7 +85,10 @@ bool CopyZipEntry(const ZipReader& archive, const ZipRawEntryReader& raw, const 
   const int64_t mtime = zip::FromDosDateTime({entry.dos_time, entry.dos_date});
   if (entry.is_directory()) return writer->AddDirectory(name, mtime, err);
   if (entry.method == zip::kMethodDeflated && !(entry.flags & zip::kFlagEncrypted)) {
-    if (!writer->BeginPrecompressed(name, mtime, err)) return false;
+    if (!writer->BeginPrecompressed(name, mtime, err,
+                                    std::max(entry.compressed_size, entry.uncompressed_size))) {
+      return false;
+    }
     ByteSink sink = [writer](std::string_view part, std::string* e) {
       return writer->AppendPrecompressed(part, e);
     };
@@ -97,7 +100,7 @@ bool CopyZipEntry(const ZipReader& archive, const ZipRawEntryReader& raw, const 
   ByteSource source = [&stream](char* buf, size_t capacity, size_t* got, std::string* e) {
     return stream->Read(buf, capacity, got, e);
   };
-  return writer->AddFile(name, mtime, source, err);
+  return writer->AddFile(name, mtime, source, err, entry.uncompressed_size);
 }
 
 }  // namespace tarvenix

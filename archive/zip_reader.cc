@@ -37,6 +37,36 @@ bool PreadExact(int fd, void* buf, size_t n, uint64_t pos) {
 
 std::string ReadErrorText() { return errno == 0 ? "unexpected end of file" : ErrnoText(errno); }
 
+// Replaces each of the three values whose 32-bit field held the marker with
+// its 64-bit value from the ZIP64 extra field, which lists only those, in
+// this order. False when a marked value is missing.
+bool ReadZip64Extra(const unsigned char* extra, size_t length, uint64_t* uncompressed,
+                    uint64_t* compressed, uint64_t* local_offset) {
+  uint64_t* const values[] = {uncompressed, compressed, local_offset};
+  bool marked = false;
+  for (uint64_t* v : values) marked = marked || *v == zip::kZip64Marker;
+  if (!marked) return true;
+  size_t pos = 0;
+  while (length - pos >= 4) {
+    const uint16_t id = zip::LoadU16(extra + pos);
+    const size_t size = zip::LoadU16(extra + pos + 2);
+    if (length - pos - 4 < size) return false;
+    if (id == zip::kZip64ExtraId) {
+      const unsigned char* data = extra + pos + 4;
+      size_t used = 0;
+      for (uint64_t* v : values) {
+        if (*v != zip::kZip64Marker) continue;
+        if (size - used < 8) return false;
+        *v = zip::LoadU64(data + used);
+        used += 8;
+      }
+      return true;
+    }
+    pos += 4 + size;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<ZipReader> ZipReader::Open(const std::string& path, std::string* err) {
@@ -63,6 +93,59 @@ std::optional<ZipReader> ZipReader::OpenFd(ScopedFd fd, std::string display_name
 }
 
 const std::string& ZipReader::path() const { return file_->path; }
+
+bool ZipReader::LoadZip64End(uint64_t end_pos, uint64_t* entries_on_disk, uint64_t* entry_count,
+                             uint64_t* directory_size, uint64_t* directory_offset,
+                             uint64_t* directory_end, std::string* err) const {
+  const int fd = file_->fd.get();
+  if (end_pos < zip::kZip64EndLocatorSize) return true;
+  const uint64_t locator_pos = end_pos - zip::kZip64EndLocatorSize;
+  unsigned char locator[zip::kZip64EndLocatorSize];
+  if (!PreadExact(fd, locator, sizeof locator, locator_pos) ||
+      zip::LoadU32(locator) != zip::kZip64EndLocatorSignature) {
+    return true;
+  }
+  // The locator gives the record's position in the file; writers that count
+  // from the archive's start instead leave it, with no extensible data, right
+  // before the locator.
+  unsigned char record[zip::kZip64EndRecordSize];
+  uint64_t record_pos = zip::LoadU64(locator + 8);
+  bool found = false;
+  for (uint64_t pos :
+       {record_pos, locator_pos - std::min<uint64_t>(locator_pos, zip::kZip64EndRecordSize)}) {
+    if (pos <= locator_pos && locator_pos - pos >= sizeof record &&
+        PreadExact(fd, record, sizeof record, pos) &&
+        zip::LoadU32(record) == zip::kZip64EndRecordSignature) {
+      record_pos = pos;
+      found = true;
+      break;
+    }
+  }
+  if (!found) {
+    *err = "no ZIP64 end record where its locator points (installer corrupted?)";
+    return false;
+  }
+  if (zip::LoadU32(locator + 4) != 0 || zip::LoadU32(locator + 16) > 1 ||
+      zip::LoadU32(record + 16) != 0 || zip::LoadU32(record + 20) != 0) {
+    *err = "multi-disk archives are not supported";
+    return false;
+  }
+  // A classic field that is not the marker must agree with the ZIP64 value.
+  const uint64_t values[] = {zip::LoadU64(record + 24), zip::LoadU64(record + 32),
+                             zip::LoadU64(record + 40), zip::LoadU64(record + 48)};
+  uint64_t* const fields[] = {entries_on_disk, entry_count, directory_size, directory_offset};
+  const uint64_t markers[] = {zip::kZip64CountMarker, zip::kZip64CountMarker, zip::kZip64Marker,
+                              zip::kZip64Marker};
+  for (size_t i = 0; i < 4; ++i) {
+    if (*fields[i] != markers[i] && *fields[i] != values[i]) {
+      *err = "ZIP64 end record disagrees with the end record (installer corrupted?)";
+      return false;
+    }
+    *fields[i] = values[i];
+  }
+  *directory_end = record_pos;
+  return true;
+}
 
 bool ZipReader::Load(std::string* err) {
   const int fd = file_->fd.get();
@@ -102,36 +185,33 @@ bool ZipReader::Load(std::string* err) {
   const uint64_t end_pos = file_size - tail_size + found;
   const uint16_t this_disk = zip::LoadU16(end + 4);
   const uint16_t directory_disk = zip::LoadU16(end + 6);
-  const uint16_t entries_on_disk = zip::LoadU16(end + 8);
-  const uint16_t entry_count = zip::LoadU16(end + 10);
-  const uint32_t directory_size = zip::LoadU32(end + 12);
-  const uint32_t directory_offset = zip::LoadU32(end + 16);
-
-  if (end_pos >= zip::kZip64EndLocatorSize) {
-    unsigned char sig[4];
-    if (PreadExact(fd, sig, 4, end_pos - zip::kZip64EndLocatorSize) &&
-        zip::LoadU32(sig) == zip::kZip64EndLocatorSignature) {
-      *err = "ZIP64 archives are not supported";
-      return false;
-    }
-  }
-  if (directory_size == zip::kZip64Marker || directory_offset == zip::kZip64Marker) {
-    *err = "ZIP64 archives are not supported";
-    return false;
-  }
-  if (this_disk != 0 || directory_disk != 0 || entries_on_disk != entry_count) {
+  uint64_t entries_on_disk = zip::LoadU16(end + 8);
+  uint64_t entry_count = zip::LoadU16(end + 10);
+  uint64_t directory_size = zip::LoadU32(end + 12);
+  uint64_t directory_offset = zip::LoadU32(end + 16);
+  if (this_disk != 0 || directory_disk != 0) {
     *err = "multi-disk archives are not supported";
     return false;
   }
-  if (static_cast<uint64_t>(directory_size) + directory_offset > end_pos) {
-    *err = "central directory (offset " + std::to_string(directory_offset) + ", size " +
-           std::to_string(directory_size) + ") does not fit before the end record at " +
-           std::to_string(end_pos) + " (installer corrupted?)";
+  // The central directory ends where the records after it begin.
+  uint64_t directory_end = end_pos;
+  if (!LoadZip64End(end_pos, &entries_on_disk, &entry_count, &directory_size, &directory_offset,
+                    &directory_end, err)) {
     return false;
   }
-  archive_start_ = end_pos - directory_size - directory_offset;
-  directory_start_ = end_pos - directory_size;
-  if (static_cast<uint64_t>(entry_count) * zip::kCentralHeaderSize > directory_size) {
+  if (entries_on_disk != entry_count) {
+    *err = "multi-disk archives are not supported";
+    return false;
+  }
+  if (directory_size > directory_end || directory_offset > directory_end - directory_size) {
+    *err = "central directory (offset " + std::to_string(directory_offset) + ", size " +
+           std::to_string(directory_size) + ") does not fit before the end record at " +
+           std::to_string(directory_end) + " (installer corrupted?)";
+    return false;
+  }
+  archive_start_ = directory_end - directory_size - directory_offset;
+  directory_start_ = directory_end - directory_size;
+  if (entry_count > directory_size / zip::kCentralHeaderSize) {
     *err = "central directory of " + std::to_string(directory_size) + " bytes cannot hold " +
            std::to_string(entry_count) + " entries (installer corrupted?)";
     return false;
@@ -145,7 +225,7 @@ bool ZipReader::Load(std::string* err) {
   entries_.reserve(entry_count);
   by_name_.reserve(entry_count);
   size_t pos = 0;
-  for (uint32_t i = 0; i < entry_count; ++i) {
+  for (uint64_t i = 0; i < entry_count; ++i) {
     const std::string where = "central directory entry " + std::to_string(i);
     if (directory.size() - pos < zip::kCentralHeaderSize ||
         zip::LoadU32(&directory[pos]) != zip::kCentralHeaderSignature) {
@@ -161,13 +241,13 @@ bool ZipReader::Load(std::string* err) {
     e.dos_time = zip::LoadU16(h + 12);
     e.dos_date = zip::LoadU16(h + 14);
     e.crc32 = zip::LoadU32(h + 16);
-    const uint32_t compressed = zip::LoadU32(h + 20);
-    const uint32_t uncompressed = zip::LoadU32(h + 24);
+    uint64_t compressed = zip::LoadU32(h + 20);
+    uint64_t uncompressed = zip::LoadU32(h + 24);
     const size_t name_length = zip::LoadU16(h + 28);
     e.extra_length = zip::LoadU16(h + 30);
     const size_t comment_length = zip::LoadU16(h + 32);
     const uint16_t disk = zip::LoadU16(h + 34);
-    const uint32_t local_offset = zip::LoadU32(h + 42);
+    uint64_t local_offset = zip::LoadU32(h + 42);
     const size_t record_size =
         zip::kCentralHeaderSize + name_length + e.extra_length + comment_length;
     if (directory.size() - pos < record_size) {
@@ -182,9 +262,9 @@ bool ZipReader::Load(std::string* err) {
       return false;
     }
     const std::string named = "entry '" + e.name + "'";
-    if (compressed == zip::kZip64Marker || uncompressed == zip::kZip64Marker ||
-        local_offset == zip::kZip64Marker) {
-      *err = named + ": ZIP64 entries are not supported";
+    if (!ReadZip64Extra(h + zip::kCentralHeaderSize + name_length, e.extra_length, &uncompressed,
+                        &compressed, &local_offset)) {
+      *err = named + ": ZIP64 extra field missing or too short (installer corrupted?)";
       return false;
     }
     if (disk != 0) {
@@ -192,7 +272,8 @@ bool ZipReader::Load(std::string* err) {
       return false;
     }
     // Entries lie before the central directory: header, then data.
-    if (static_cast<uint64_t>(local_offset) + zip::kLocalHeaderSize > directory_offset ||
+    if (local_offset > directory_offset ||
+        directory_offset - local_offset < zip::kLocalHeaderSize ||
         compressed > directory_offset - local_offset - zip::kLocalHeaderSize) {
       *err = named + ": data would lie outside the archive (offset " +
              std::to_string(local_offset) + ", " + std::to_string(compressed) +

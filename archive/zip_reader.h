@@ -15,9 +15,10 @@
 namespace tarvenix {
 
 // Read access to a ZIP archive that may sit behind a prefix (see zip_format.h
-// for the layout and the archive-start rule). ZIP64, multi-disk and encrypted
-// archives are refused. Entries are listed in central-directory order and
-// looked up by their full name; with duplicate names the first one wins.
+// for the layout and the archive-start rule), ZIP64 records included.
+// Multi-disk and encrypted archives are refused. Entries are listed in
+// central-directory order and looked up by their full name; with duplicate
+// names the first one wins.
 //
 // A ZipReader is immutable once opened and safe to use from several threads.
 // Its entry streams share the file descriptor through pread and keep it open,
@@ -54,6 +55,12 @@ class ZipReader {
  private:
   ZipReader() = default;
   bool Load(std::string* err);
+  // When a ZIP64 end locator precedes the end record at `end_pos`, replaces
+  // the end record's values with the ZIP64 ones and sets *directory_end to
+  // the ZIP64 end record's position. True when there is none.
+  bool LoadZip64End(uint64_t end_pos, uint64_t* entries_on_disk, uint64_t* entry_count,
+                    uint64_t* directory_size, uint64_t* directory_offset, uint64_t* directory_end,
+                    std::string* err) const;
 
   std::shared_ptr<const ZipFileHandle> file_;
   uint64_t archive_start_ = 0;

@@ -112,9 +112,10 @@ TEST_F(DamagedArchive, EachDamageGivesItsError) {
        "bytes beyond its 3 entries"},
       {"second disk", [&](std::string* f) { PutU16At(f, end + 4, 1); }, "multi-disk"},
       {"ZIP64 size marker", [&](std::string* f) { PutU32At(f, Central(1) + 24, 0xffffffff); },
-       "entry 'resources/info': ZIP64 entries are not supported"},
-      {"ZIP64 locator", [&](std::string* f) { PutU32At(f, end - 20, 0x07064b50); },
-       "ZIP64 archives are not supported"},
+       "entry 'resources/info': ZIP64 extra field missing or too short"},
+      {"ZIP64 locator without its record",
+       [&](std::string* f) { PutU32At(f, end - 20, 0x07064b50); },
+       "no ZIP64 end record where its locator points"},
       {"central header signature", [&](std::string* f) { (*f)[Central(2)] = 'Q'; },
        "central directory entry 2: bad signature"},
       {"NUL in a name", [&](std::string* f) { (*f)[Central(1) + 46 + 3] = '\0'; },
@@ -208,6 +209,146 @@ with zipfile.ZipFile(sys.argv[1], 'w') as z:
               "");
     EXPECT_EQ(testing::DrainAll(*reader), "");
   }
+}
+
+template <typename T>
+void Put(std::string* out, T v) {
+  for (size_t i = 0; i < sizeof(T); ++i) out->push_back(static_cast<char>(v >> (8 * i)));
+}
+
+// A small archive written the way large ones are: every 32-bit size, offset
+// and count that ZIP64 can replace holds the marker, the values are in the
+// ZIP64 extra fields and end record. The locator's record position counts
+// from the archive's start or from the file's.
+std::string HandMadeZip64(const std::string& prefix, bool locator_counts_prefix,
+                          const std::vector<TestEntry>& entries) {
+  std::string archive, central;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const TestEntry& e = entries[i];
+    const uint32_t crc = static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const unsigned char*>(e.data.data()), e.data.size()));
+    const uint64_t offset = archive.size();
+    archive += "PK\x03\x04";
+    Put<uint16_t>(&archive, 45);
+    Put<uint16_t>(&archive, 0);
+    Put<uint16_t>(&archive, 0);  // stored
+    Put<uint32_t>(&archive, 0);
+    Put<uint32_t>(&archive, crc);
+    Put<uint32_t>(&archive, 0xffffffff);
+    Put<uint32_t>(&archive, 0xffffffff);
+    Put<uint16_t>(&archive, static_cast<uint16_t>(e.name.size()));
+    Put<uint16_t>(&archive, 20);
+    archive += e.name;
+    Put<uint16_t>(&archive, 1);
+    Put<uint16_t>(&archive, 16);
+    Put<uint64_t>(&archive, e.data.size());
+    Put<uint64_t>(&archive, e.data.size());
+    archive += e.data;
+    // Entry 0 has its sizes in the extra field, entry 1 its offset, the
+    // others everything.
+    const bool sizes64 = i != 1, offset64 = i != 0;
+    std::string extra;
+    if (sizes64) {
+      Put<uint64_t>(&extra, e.data.size());
+      Put<uint64_t>(&extra, e.data.size());
+    }
+    if (offset64) Put<uint64_t>(&extra, offset);
+    central += "PK\x01\x02";
+    Put<uint16_t>(&central, 45);
+    Put<uint16_t>(&central, 45);
+    Put<uint16_t>(&central, 0);
+    Put<uint16_t>(&central, 0);
+    Put<uint32_t>(&central, 0);
+    Put<uint32_t>(&central, crc);
+    Put<uint32_t>(&central, sizes64 ? 0xffffffff : static_cast<uint32_t>(e.data.size()));
+    Put<uint32_t>(&central, sizes64 ? 0xffffffff : static_cast<uint32_t>(e.data.size()));
+    Put<uint16_t>(&central, static_cast<uint16_t>(e.name.size()));
+    Put<uint16_t>(&central, static_cast<uint16_t>(4 + 4 + extra.size()));
+    Put<uint16_t>(&central, 0);
+    Put<uint16_t>(&central, 0);
+    Put<uint16_t>(&central, 0);
+    Put<uint32_t>(&central, 0);
+    Put<uint32_t>(&central, offset64 ? 0xffffffff : static_cast<uint32_t>(offset));
+    central += e.name;
+    // An unrelated extra field first: the ZIP64 one is looked up by its ID.
+    Put<uint16_t>(&central, 0x5455);
+    Put<uint16_t>(&central, 0);
+    Put<uint16_t>(&central, 1);
+    Put<uint16_t>(&central, static_cast<uint16_t>(extra.size()));
+    central += extra;
+  }
+  const uint64_t directory_offset = archive.size();
+  archive += central;
+  const uint64_t record = archive.size();
+  archive += "PK\x06\x06";
+  Put<uint64_t>(&archive, 44);
+  Put<uint16_t>(&archive, 45);
+  Put<uint16_t>(&archive, 45);
+  Put<uint32_t>(&archive, 0);
+  Put<uint32_t>(&archive, 0);
+  Put<uint64_t>(&archive, entries.size());
+  Put<uint64_t>(&archive, entries.size());
+  Put<uint64_t>(&archive, central.size());
+  Put<uint64_t>(&archive, directory_offset);
+  archive += "PK\x06\x07";
+  Put<uint32_t>(&archive, 0);
+  Put<uint64_t>(&archive, record + (locator_counts_prefix ? prefix.size() : 0));
+  Put<uint32_t>(&archive, 1);
+  archive += "PK\x05\x06";
+  Put<uint32_t>(&archive, 0);
+  Put<uint32_t>(&archive, 0xffffffff);  // both entry counts
+  Put<uint32_t>(&archive, 0xffffffff);
+  Put<uint32_t>(&archive, 0xffffffff);
+  Put<uint16_t>(&archive, 0);
+  return prefix + archive;
+}
+
+TEST(ZipReader, ReadsZip64Records) {
+  const std::vector<TestEntry> entries = {
+      {"sizes.txt", "sizes in the extra field\n"},
+      {"offset.txt", "offset in the extra field\n"},
+      {"all/both.txt", RandomData(3000, 5)},
+  };
+  struct Case {
+    size_t prefix;
+    bool locator_counts_prefix;
+  } cases[] = {{0, true}, {3000, true}, {3000, false}};
+  testing::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.prefix) + (c.locator_counts_prefix ? " file" : " archive"));
+    const std::string path = dir.Path("z64.bin");
+    testing::WriteFile(path,
+                       HandMadeZip64(std::string(c.prefix, 'L'), c.locator_counts_prefix, entries));
+    std::string err;
+    auto reader = ZipReader::Open(path, &err);
+    ASSERT_TRUE(reader) << err;
+    EXPECT_EQ(reader->archive_start(), c.prefix);
+    ASSERT_EQ(reader->entries().size(), entries.size());
+    for (const TestEntry& e : entries) {
+      EXPECT_EQ(testing::ReadEntry(*reader, e.name), e.data) << e.name;
+      EXPECT_EQ(reader->Find(e.name)->uncompressed_size, e.data.size());
+    }
+    EXPECT_EQ(reader->entries()[2].local_header_offset,
+              entries[0].name.size() + entries[0].data.size() + entries[1].name.size() +
+                  entries[1].data.size() + 2 * 50);
+    // Python reads the same bytes: they are what a ZIP64 writer makes.
+    auto python = testing::RunProcess(
+        {"python3", "-c",
+         "import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); assert z.testzip() is None; "
+         "print(len(z.infolist()))",
+         path});
+    EXPECT_EQ(python.out, "3\n") << python.err;
+  }
+  // A ZIP64 field whose value is missing from the extra field.
+  std::string bad = HandMadeZip64("", true, entries);
+  const size_t extra_size = bad.find("all/both.txt", bad.find("PK\x01\x02")) + 12 + 6;
+  PutU16At(&bad, extra_size, 16);
+  std::string err;
+  auto reader = OpenString(bad, "installer", &err);
+  EXPECT_FALSE(reader);
+  EXPECT_NE(err.find("entry 'all/both.txt': ZIP64 extra field missing or too short"),
+            std::string::npos)
+      << err;
 }
 
 TEST(ZipReader, StreamsSkipAndRunSideBySide) {

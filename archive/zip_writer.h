@@ -21,7 +21,8 @@ namespace tarvenix {
 //  - a directory entry's name ends in "/" and its data is the empty deflate
 //    stream 03 00 (CRC 0, size 0);
 //  - no extra fields, except that the first entry, when it is "META-INF/",
-//    carries the Java archive marker (header ID 0xCAFE, no data);
+//    carries the Java archive marker (header ID 0xCAFE, no data), and the
+//    ZIP64 fields below (version 45 for an entry that has them);
 //  - no comments, internal and external attributes 0, entries back to back,
 //    the central directory right after the last data descriptor, the end
 //    record last;
@@ -30,8 +31,14 @@ namespace tarvenix {
 // The writer appends at the descriptor's current position, so the archive can
 // follow a prefix (the launcher) already written there; every stored offset is
 // relative to the archive's own first byte. It never seeks, so a pipe works.
-// Without ZIP64 every size and offset must stay below 4 GiB - 1 and there can
-// be at most 65535 entries; exceeding either is an error.
+// ZIP64 records (see zip_format.h) are written only where a size, offset or
+// count does not fit the classic fields, so an archive that fits them has
+// exactly the bytes it would have without ZIP64 support. Because the local
+// header is written before the data, an entry can pass 4 GiB only when its
+// caller said so in advance: `expected_size`, the entry's uncompressed size
+// as far as it is known beforehand (0 when small or unknown), gives the entry
+// a ZIP64 local header when its deflated bytes might reach 4 GiB. An entry
+// begun as small that grows past 4 GiB is an error naming it.
 //
 // Any failure (including a failed source) leaves the writer failed: later
 // calls return false with the same message. An archive is complete only after
@@ -49,11 +56,13 @@ class ZipWriter {
   bool AddDirectory(const std::string& name, int64_t mtime, std::string* err);
 
   // Deflates everything `source` yields, streaming in constant memory.
-  bool AddFile(const std::string& name, int64_t mtime, const ByteSource& source, std::string* err);
+  bool AddFile(const std::string& name, int64_t mtime, const ByteSource& source, std::string* err,
+               uint64_t expected_size = 0);
   bool AddBytes(const std::string& name, int64_t mtime, std::string_view data, std::string* err);
   // Deflates on several threads (see DeflateParallel); options.level applies.
   bool AddFileParallel(const std::string& name, int64_t mtime, const ByteSource& source,
-                       const ParallelDeflateOptions& options, std::string* err);
+                       const ParallelDeflateOptions& options, std::string* err,
+                       uint64_t expected_size = 0);
 
   // Stores data deflated elsewhere: `deflated` is a complete raw deflate
   // stream whose inflated bytes have CRC-32 `crc` and length `size`. The
@@ -63,7 +72,10 @@ class ZipWriter {
   // The same in pieces, for streams too large to hold: Begin, any number of
   // Append calls with consecutive parts of the deflate stream, then End. No
   // other entry may be added in between.
-  bool BeginPrecompressed(const std::string& name, int64_t mtime, std::string* err);
+  // `expected_size` as for AddFile; the larger of the compressed and the
+  // uncompressed size when both are known.
+  bool BeginPrecompressed(const std::string& name, int64_t mtime, std::string* err,
+                          uint64_t expected_size = 0);
   bool AppendPrecompressed(std::string_view deflated_part, std::string* err);
   bool EndPrecompressed(uint32_t crc, uint64_t size, std::string* err);
 
@@ -85,11 +97,14 @@ class ZipWriter {
     uint16_t dos_time = 0;
     uint16_t dos_date = 0;
     bool jar_marker = false;
+    bool zip64_local = false;  // local header has the ZIP64 extra field
   };
 
   bool Usable(std::string* err) const;
   bool Fail(std::string message, std::string* err);
-  bool StartEntry(const std::string& name, int64_t mtime, bool directory, std::string* err);
+  bool StartEntry(const std::string& name, int64_t mtime, bool directory, uint64_t expected_size,
+                  std::string* err);
+  bool WriteEndRecords(uint64_t directory_offset, std::string* err);
   bool EndEntry(uint32_t crc, uint64_t compressed_size, uint64_t size, std::string* err);
   bool Write(std::string_view data, std::string* err);
   bool Flush(std::string* err);
@@ -97,6 +112,7 @@ class ZipWriter {
   int fd_;
   std::string display_name_;
   int level_;
+  uint64_t prefix_ = 0;  // file position of the archive's first byte, when seekable
   std::vector<Record> records_;
   std::unordered_set<std::string> names_;
   uint64_t offset_ = 0;  // archive bytes already handed to the descriptor

@@ -319,24 +319,36 @@ TEST(ZipWriter, FailedSourceOrOutputFailsTheArchive) {
   }
 }
 
-// Without ZIP64 nothing may reach 4 GiB. /dev/null takes the bytes, so the
-// limits are reached without disk space or compression time.
-TEST(ZipWriter, RefusesWhatNeedsZip64) {
+// Sizes and offsets past 4 GiB get ZIP64 records instead of an error. /dev/null
+// takes the bytes, so the limits are reached without disk space or compression
+// time; the bytes themselves are checked in the long tests.
+TEST(ZipWriter, PassesFourGiBWithZip64) {
   ScopedFd null_fd(::open("/dev/null", O_WRONLY | O_CLOEXEC));
   const std::string chunk(64 << 20, 'x');
   std::string err;
   {
     ZipWriter writer(null_fd.get(), "out");
-    EXPECT_FALSE(writer.AddPrecompressed("big", 0, 0, 0xffffffffull, "\x03\x00", &err));
-    EXPECT_NE(err.find("big: entry reaches 4 GiB"), std::string::npos) << err;
+    EXPECT_TRUE(writer.AddPrecompressed("big", 0, 0, 0xffffffffull, "\x03\x00", &err)) << err;
+    EXPECT_TRUE(writer.Finish(&err)) << err;
   }
   {
+    ZipWriter writer(null_fd.get(), "out");
+    ASSERT_TRUE(writer.BeginPrecompressed("big", 0, &err, uint64_t{5} << 30));
+    bool ok = true;
+    for (int i = 0; i < 80 && ok; ++i) ok = writer.AppendPrecompressed(chunk, &err);
+    EXPECT_TRUE(ok && writer.EndPrecompressed(0, uint64_t{5} << 30, &err)) << err;
+    EXPECT_TRUE(writer.Finish(&err)) << err;
+    EXPECT_GT(writer.size(), uint64_t{5} << 30);
+  }
+  {
+    // Its local header was written without the ZIP64 field, which a reader
+    // going through the local headers needs to find the 64-bit descriptor.
     ZipWriter writer(null_fd.get(), "out");
     ASSERT_TRUE(writer.BeginPrecompressed("big", 0, &err));
     bool ok = true;
     for (int i = 0; i < 64 && ok; ++i) ok = writer.AppendPrecompressed(chunk, &err);
     EXPECT_FALSE(ok);
-    EXPECT_NE(err.find("big: entry reaches 4 GiB"), std::string::npos) << err;
+    EXPECT_EQ(err, "out: big: entry reaches 4 GiB but was begun without its expected size");
   }
   {
     ZipWriter writer(null_fd.get(), "out");
@@ -347,18 +359,88 @@ TEST(ZipWriter, RefusesWhatNeedsZip64) {
       for (int i = 0; i < 16 && ok; ++i) ok = writer.AppendPrecompressed(chunk, &err);
       ok = ok && writer.EndPrecompressed(0, 1 << 30, &err);
     }
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(entries, 5);
-    EXPECT_NE(err.find("archive reaches 4 GiB"), std::string::npos) << err;
+    EXPECT_TRUE(ok && writer.Finish(&err)) << err;
   }
-  {
-    ZipWriter writer(null_fd.get(), "out");
-    bool ok = true;
-    for (int i = 0; i < 65535 && ok; ++i)
-      ok = writer.AddDirectory(std::to_string(i) + "/", 0, &err);
-    ASSERT_TRUE(ok) << err;
-    EXPECT_FALSE(writer.AddDirectory("one-too-many/", 0, &err));
-    EXPECT_NE(err.find("more than 65535 entries"), std::string::npos) << err;
+}
+
+// An archive that needs no ZIP64 record keeps the exact bytes the writer gave
+// it before it knew ZIP64, so installers of ordinary size do not change.
+TEST(ZipWriter, ArchivesWithoutZip64KeepTheirBytes) {
+  testing::TempDir dir;
+  std::vector<TestEntry> entries = testing::SampleEntries();
+  entries.push_back({"resources/packs/pack-Large", testing::MixedData(3 << 20, 9)});
+  const std::string path = dir.Path("a.bin");
+  testing::WriteArchiveFile(path, std::string(4096, 'P'), entries);
+  const std::string bytes = testing::ReadFile(path);
+  EXPECT_EQ(bytes.size(), 1876961u);
+  EXPECT_EQ(Crc(bytes), 0x9ac2abeau);
+}
+
+// The entry count alone needs ZIP64 from 65536 entries on; the JDK, unzip and
+// Python all read the result, behind a prefix as the installer has it.
+TEST(ZipWriter, ManyEntriesGetZip64EndRecords) {
+  testing::TempDir dir;
+  const std::string prefix(5000, 'L');
+  struct Case {
+    size_t entries;
+    bool zip64;
+  } cases[] = {{65535, false}, {70000, true}};
+  testing::WriteFile(dir.Path("CountZip.java"), R"(
+import java.util.zip.*;
+public class CountZip {
+  public static void main(String[] args) throws Exception {
+    try (ZipFile z = new ZipFile(args[0])) {
+      System.out.println(z.size() + " " + z.getEntry("d69999/"));
+    }
+  }
+}
+)");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entries);
+    const std::string path = dir.Path("many-" + std::to_string(c.entries) + ".bin");
+    {
+      ScopedFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+      ASSERT_TRUE(WriteAll(fd.get(), prefix.data(), prefix.size()));
+      ZipWriter writer(fd.get(), path);
+      std::string err;
+      for (size_t i = 0; i < c.entries; ++i) {
+        ASSERT_TRUE(writer.AddDirectory("d" + std::to_string(i) + "/", kMtime, &err)) << err;
+      }
+      ASSERT_TRUE(writer.Finish(&err)) << err;
+    }
+    const std::string file = testing::ReadFile(path);
+    const size_t end = file.size() - zip::kEndRecordSize;
+    ASSERT_EQ(U32At(file, end), zip::kEndRecordSignature);
+    const bool has_locator = U32At(file, end - 20) == zip::kZip64EndLocatorSignature;
+    EXPECT_EQ(has_locator, c.zip64);
+    EXPECT_EQ(U16At(file, end + 10), c.zip64 ? 0xffff : c.entries);
+    if (has_locator) {
+      // The locator counts from the file's first byte, prefix included.
+      const size_t record = end - 20 - zip::kZip64EndRecordSize;
+      EXPECT_EQ(U32At(file, record), zip::kZip64EndRecordSignature);
+      EXPECT_EQ(zip::LoadU64(reinterpret_cast<const unsigned char*>(&file[end - 12])), record);
+      EXPECT_EQ(zip::LoadU64(reinterpret_cast<const unsigned char*>(&file[record + 32])),
+                c.entries);
+    }
+
+    std::string err;
+    auto reader = ZipReader::Open(path, &err);
+    ASSERT_TRUE(reader) << err;
+    EXPECT_EQ(reader->entries().size(), c.entries);
+    EXPECT_EQ(reader->archive_start(), prefix.size());
+    EXPECT_EQ(testing::DrainAll(*reader), "");
+
+    auto unzip = testing::RunProcess({"unzip", "-tq", path});
+    EXPECT_TRUE(unzip.exit_code == 0 || unzip.exit_code == 1) << unzip.out << unzip.err;
+    EXPECT_NE(unzip.out.find("No errors detected"), std::string::npos) << unzip.out;
+    auto java =
+        testing::RunProcess({testing::JdkPath("bin/java"), dir.Path("CountZip.java"), path});
+    EXPECT_EQ(java.exit_code, 0) << java.err;
+    EXPECT_EQ(java.out, std::to_string(c.entries) + (c.entries > 69999 ? " d69999/\n" : " null\n"));
+    auto python = testing::RunProcess(
+        {"python3", "-c",
+         "import sys, zipfile; print(len(zipfile.ZipFile(sys.argv[1]).infolist()))", path});
+    EXPECT_EQ(python.out, std::to_string(c.entries) + "\n") << python.err;
   }
 }
 

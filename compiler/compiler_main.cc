@@ -4,11 +4,13 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "compiler/compiler_version.h"
 #include "compiler/description_parser.h"
 #include "compiler/installer_compiler.h"
 #include "compiler/progress_display.h"
@@ -23,7 +25,12 @@ constexpr char kUsage[] =
     "  --threads N            compression threads (default: one per processor)\n"
     "  --level N              deflate level, 1 to 9 (default 3)\n"
     "  --quiet                no progress line, even on a terminal\n"
-    "  -h, --help             this text\n";
+    "  -h, --help             this text\n"
+    "  --version              the compiler's version and description format\n"
+    "environment:\n"
+    "  SOURCE_DATE_EPOCH      seconds since 1970 (UTC) for every time the installer records,\n"
+    "                         entries and installed files alike (--fixed-time still sets the\n"
+    "                         entries' own)\n";
 
 int UsageError(const std::string& what) {
   std::fprintf(stderr, "tarvenix-compile: %s\n%s", what.c_str(), kUsage);
@@ -60,6 +67,10 @@ int main(int argc, char** argv) {
     std::string_view v;
     if (arg == "-h" || arg == "--help") {
       std::fputs(kUsage, stdout);
+      return 0;
+    } else if (arg == "--version") {
+      std::printf("tarvenix-compile %s (description format %d)\n", tarvenix::kCompilerVersion,
+                  tarvenix::kDescriptionFormat);
       return 0;
     } else if (arg == "-o" || arg == "--output") {
       if (!value(&v)) return UsageError(std::string(arg) + " needs a file name");
@@ -100,6 +111,14 @@ int main(int argc, char** argv) {
       description_path = std::string(arg);
     }
   }
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != 0) {
+    int64_t t = 0;
+    if (!ParseNumber<int64_t>(epoch, 0, INT64_MAX / 2000, &t)) {
+      return UsageError("SOURCE_DATE_EPOCH must be a number of seconds, not '" +
+                        std::string(epoch) + "'");
+    }
+    options.source_date_epoch = t;
+  }
   if (!description_path) return UsageError("no description given");
   if (options.output.empty()) return UsageError("no output given (-o FILE)");
 
@@ -113,6 +132,10 @@ int main(int argc, char** argv) {
   options.progress = &progress;
   if (!tarvenix::CompileInstaller(*description, options, &err)) {
     if (progress.enabled()) std::fputc('\n', stderr);
+    // Several independent errors come one a line.
+    for (size_t at = 0; (at = err.find('\n', at)) != std::string::npos; at += 1) {
+      err.insert(at + 1, "tarvenix-compile: ");
+    }
     std::fprintf(stderr, "tarvenix-compile: %s\n", err.c_str());
     return 1;
   }

@@ -12,6 +12,7 @@
 #include <pugixml.hpp>
 
 #include "common/file_util.h"
+#include "compiler/compiler_version.h"
 
 namespace tarvenix {
 
@@ -342,8 +343,9 @@ std::optional<InstallerDescription> Parser::Run() {
   Attributes a(this, root);
   std::string format;
   if (!a.Allow({"format"}) || !a.Required("format", &format)) return std::nullopt;
-  if (format != "1") {
-    Fail(root, "unsupported description format " + Quote(format) + " (this compiler reads 1)");
+  if (format != std::to_string(kDescriptionFormat)) {
+    Fail(root, "unsupported description format " + Quote(format) + " (this compiler reads " +
+                   std::to_string(kDescriptionFormat) + ")");
     return std::nullopt;
   }
 
@@ -490,6 +492,7 @@ bool Parser::ParsePanels(pugi::xml_node node) {
   std::set<std::string> seen;
   return Attributes(this, node).Allow({}) && Children(node, {"panel"}, {}, [&](pugi::xml_node n) {
            PanelSpec p;
+           p.line = Line(n);
            Attributes a(this, n);
            if (!a.Allow({"id", "class"}) || !a.Required("id", &p.id) ||
                !a.Required("class", &p.class_name)) {

@@ -14,6 +14,7 @@
 #include "compiler/archive_plan.h"
 #include "compiler/atomic_output_file.h"
 #include "compiler/descriptor_records.h"
+#include "compiler/engine_forms.h"
 #include "compiler/pack_catalogue.h"
 #include "compiler/pack_scanner.h"
 #include "compiler/pack_stream_source.h"
@@ -86,8 +87,18 @@ class Compilation {
     std::vector<EncodedRecord> records;
     PackCatalogue catalogue;
     std::string catalogue_bytes;
-    if (!ScanPacks(d_, &scanned, err_) ||
-        !PlanArchiveEntries(d_, generated_mtime, &entries, err_) ||
+    if (std::vector<std::string> missing = MissingEngineForms(d_); !missing.empty()) {
+      *err_ = missing[0];
+      for (size_t i = 1; i < missing.size(); ++i) *err_ += "\n" + missing[i];
+      return false;
+    }
+    if (!ScanPacks(d_, &scanned, err_)) return false;
+    if (options_.source_date_epoch) {
+      for (ScannedPack& pack : scanned) {
+        for (PackEntry& entry : pack.entries) entry.mtime_ms = *options_.source_date_epoch * 1000;
+      }
+    }
+    if (!PlanArchiveEntries(d_, generated_mtime, &entries, err_) ||
         !ExpandUninstallerContents(d_, entries, &uninstaller_contents, err_) ||
         !EncodeDescriptorRecords(d_, uninstaller_contents, &records, err_) ||
         !BuildPackCatalogue(scanned, &catalogue, err_)) {
@@ -137,19 +148,22 @@ class Compilation {
   }
 
  private:
-  int64_t Time(int64_t own) const { return options_.fixed_time.value_or(own); }
+  int64_t Time(int64_t own) const {
+    return options_.fixed_time.value_or(options_.source_date_epoch.value_or(own));
+  }
 
   bool AddPlanned(ZipWriter* zip, const PlannedEntry& entry) {
     if (entry.source.empty()) return zip->AddDirectory(entry.name, Time(entry.mtime), err_);
     FileSource source;
     struct stat st;
     if (!source.Open(entry.source, err_)) return false;
-    if (::stat(entry.source.c_str(), &st) == 0 &&
-        static_cast<uint64_t>(st.st_size) >= kParallelFileSize) {
+    const uint64_t size =
+        ::stat(entry.source.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    if (size >= kParallelFileSize) {
       return zip->AddFileParallel(entry.name, Time(entry.mtime), source.AsByteSource(), parallel_,
-                                  err_);
+                                  err_, size);
     }
-    return zip->AddFile(entry.name, Time(entry.mtime), source.AsByteSource(), err_);
+    return zip->AddFile(entry.name, Time(entry.mtime), source.AsByteSource(), err_, size);
   }
 
   bool AddPacks(ZipWriter* zip, const PackCatalogue& catalogue, int64_t mtime) {
@@ -163,7 +177,8 @@ class Compilation {
       const PackStreamPlan& plan = catalogue.streams[i];
       if (progress) progress->BeginPack(static_cast<int>(i), *catalogue.packs[i].pack.name);
       PackStreamSource source(plan, progress);
-      if (!zip->AddFileParallel(plan.entry_name, mtime, source.AsByteSource(), parallel_, err_)) {
+      if (!zip->AddFileParallel(plan.entry_name, mtime, source.AsByteSource(), parallel_, err_,
+                                plan.length)) {
         return false;
       }
     }

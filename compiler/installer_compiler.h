@@ -15,6 +15,11 @@ struct CompileOptions {
   // Seconds since 1970 UTC for every entry's time; otherwise files take their
   // own modification time and generated entries the description's.
   std::optional<int64_t> fixed_time;
+  // SOURCE_DATE_EPOCH: when set, every time the installer records is this one
+  // (seconds since 1970 UTC), the entries' (unless fixed_time is given) and
+  // the payload files' that the installed files receive, so that two
+  // checkouts of the same inputs give the same bytes whatever their times.
+  std::optional<int64_t> source_date_epoch;
   unsigned threads = 0;  // compression threads; 0: one per processor
   // Deflate level of every entry. 3 rather than zlib's usual 6: on payloads
   // that mix compressed formats (archives, PDFs) with text, it gives output

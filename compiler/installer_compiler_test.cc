@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -321,6 +322,85 @@ TEST(InstallerCompilerTest, FixedTimeOrSourceTimes) {
   for (const ZipEntry& e : fixed->entries()) EXPECT_EQ(e.dos_date, fixed_logo->dos_date) << e.name;
 }
 
+// Two checkouts of the same inputs differ in their files' times; with
+// SOURCE_DATE_EPOCH they still give the same installer, whose entries and
+// installed files all carry that time.
+TEST(InstallerCompilerTest, SourceDateEpochOverridesFileTimes) {
+  Fixture a, b(/*reverse=*/true);
+  int64_t later = 1750000000;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(b.dir().path())) {
+    SetMtime(e.path().string(), later++);
+  }
+  constexpr int64_t kEpoch = 1650000000;  // 2022-04-15 05:20:00 UTC
+  auto compile = [&](const Fixture& f) {
+    ::mkdir(f.dir().Path("out").c_str(), 0755);
+    std::vector<std::string> argv = {BinPath("tarvenix-compile"), "-o", f.Output()};
+    for (const auto& [name, value] : Fixture::Defines()) argv.push_back("-D" + name + "=" + value);
+    argv.push_back(f.dir().Path("d.xml"));
+    testing::ProcessOptions options;
+    options.env["SOURCE_DATE_EPOCH"] = std::to_string(kEpoch);
+    testing::ProcessResult r = testing::RunProcess(argv, options);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return ReadFile(f.Output());
+  };
+  const std::string first = compile(a);
+  EXPECT_TRUE(first == compile(b));
+
+  std::string err;
+  auto zip = ZipReader::Open(a.Output(), &err);
+  ASSERT_TRUE(zip) << err;
+  const uint16_t date = ((2022 - 1980) << 9) | (4 << 5) | 15;
+  for (const ZipEntry& e : zip->entries()) EXPECT_EQ(e.dos_date, date) << e.name;
+  std::vector<PackInfoRecord> packs;
+  ASSERT_TRUE(DecodePackCatalogue(ReadEntry(*zip, "resources/packs.info"), &packs, &err)) << err;
+  for (const PackInfoRecord& pack : packs) {
+    for (const PackFileRecord& file : pack.files) {
+      EXPECT_EQ(file.mtime, kEpoch * 1000) << *file.target_path;
+    }
+  }
+
+  testing::ProcessOptions bad;
+  bad.env["SOURCE_DATE_EPOCH"] = "yesterday";
+  testing::ProcessResult r = testing::RunProcess(
+      {BinPath("tarvenix-compile"), "-o", a.Output(), a.dir().Path("d.xml")}, bad);
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.err.find("SOURCE_DATE_EPOCH must be a number of seconds, not 'yesterday'"),
+            std::string::npos)
+      << r.err;
+}
+
+// A page or listener that the engine cannot make is refused, each with its
+// line, all in one run; a listener for other systems only is not checked.
+TEST(InstallerCompilerTest, RefusesPagesAndListenersTheEngineLacks) {
+  Fixture f;
+  std::string text = kDescription;
+  for (auto [from, to] : std::initializer_list<std::pair<std::string, std::string>>{
+           {"</panels>", "<panel id=\"custom\" class=\"com.example.WelcomePanel\"/></panels>"},
+           {"InstallChecker\"/>",
+            "InstallChecker\"/><listener kind=\"uninstaller\" class=\"com.example.Cleanup\"/>"
+            "<listener kind=\"installer\" class=\"com.example.Registry\">"
+            "<os family=\"windows\"/></listener>"}}) {
+    text.replace(text.find(from), from.size(), to);
+  }
+  WriteFile(f.dir().Path("d.xml"), text);
+  std::vector<std::string> argv = {BinPath("tarvenix-compile"), "-o", f.Output()};
+  for (const auto& [name, value] : Fixture::Defines()) argv.push_back("-D" + name + "=" + value);
+  argv.push_back(f.dir().Path("d.xml"));
+  testing::ProcessResult r = testing::RunProcess(argv);
+  EXPECT_EQ(r.exit_code, 1);
+  const std::string d = "tarvenix-compile: " + f.dir().Path("d.xml");
+  EXPECT_EQ(r.err, d +
+                       ":12: page 'custom' (com.example.WelcomePanel): the engine has no "
+                       "console form (com.example.WelcomeConsolePanel, "
+                       "com.example.WelcomePanelConsole, com.example.WelcomePanelConsoleHelper), "
+                       "no unattended form (com.example.WelcomePanelAutomation, "
+                       "com.example.WelcomePanelAutomationHelper)\n" +
+                       d +
+                       ":15: uninstaller listener com.example.Cleanup: the engine has no "
+                       "such listener\n");
+  EXPECT_NE(::access(f.Output().c_str(), F_OK), 0);
+}
+
 TEST(InstallerCompilerTest, UnzipAndTheJdkOpenTheFile) {
   Fixture f;
   std::string err;
@@ -418,6 +498,10 @@ TEST(InstallerCompilerTest, CommandLine) {
   EXPECT_EQ(undefined.err, "tarvenix-compile: " + f.dir().Path("d.xml") +
                                ":3: <launcher> attribute 'src': ${bin} is not defined (give it "
                                "with -D bin=...)\n");
+
+  testing::ProcessResult version = run({"--version"});
+  EXPECT_EQ(version.exit_code, 0) << version.err;
+  EXPECT_EQ(version.out, "tarvenix-compile 1.1 (description format 1)\n");
 
   const std::vector<std::string> usage_errors[] = {
       {f.dir().Path("d.xml")},                              // no output

@@ -57,6 +57,7 @@ struct Variable {
 struct PanelSpec {
   std::string id;
   std::string class_name;
+  int line = 0;
 };
 
 struct GuiPrefsSpec {

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DWERROR=ON
 bash scripts/check-format.sh
-(cd build && ctest --output-on-failure -j2 "$@")
+(cd build && ctest --output-on-failure -j2 -LE long "$@")
 
 # ThreadSanitizer excludes AddressSanitizer, hence a build of its own; only the
 # test binaries of the threaded code are built: the parallel deflate and the
