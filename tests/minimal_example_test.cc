@@ -51,6 +51,10 @@ TEST(MinimalExampleTest, CompilesAndInstallsBothPacksAndRunsItsScript) {
   testing::WriteFile(properties, "INSTALL_PATH=" + target + "\n");
   ProcessResult installed = user.Run({installer, "-options", properties});
   ASSERT_EQ(installed.exit_code, 0) << Describe(installed);
+  for (const char* line :
+       {"[ Processing package: Core (1/2) ]\n", "[ Processing package: Documentation (2/2) ]\n"}) {
+    EXPECT_NE(installed.out.find(line), std::string::npos) << Describe(installed);
+  }
 
   // Each pack's files arrive byte for byte, programs still executable.
   struct Case {
@@ -78,6 +82,7 @@ TEST(MinimalExampleTest, CompilesAndInstallsBothPacksAndRunsItsScript) {
   EXPECT_EQ(testing::ReadFile(target + "/setup.log"), "installed in " + target + "\n");
   struct stat st;
   EXPECT_NE(::stat((target + "/bin/setup.sh").c_str(), &st), 0);
+  EXPECT_EQ(::stat((target + "/Uninstaller/uninstaller.jar").c_str(), &st), 0);
 }
 
 }  // namespace
