@@ -47,6 +47,13 @@ section_compiler() {
   BUILD=$build bash bench/compiler_bench.sh
 }
 
+# Start to the first prompt of the small and the full-scale installer beside
+# the launcher-and-runtime chain alone (bench/startup_bench.sh).
+section_startup() {
+  echo "== startup_bench"
+  BUILD=$build bash bench/startup_bench.sh
+}
+
 # Every bench/<name>_bench.cc runs through section_<name> when there is one,
 # else as it is.
 run_section() {
@@ -66,7 +73,7 @@ if [ ${#sections[@]} -eq 0 ]; then
     name=$(basename "$src" _bench.cc)
     sections+=("$name")
   done
-  sections+=(compiler)
+  sections+=(compiler startup)
 fi
 for s in "${sections[@]}"; do
   run_section "$s"

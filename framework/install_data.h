@@ -35,9 +35,12 @@ struct InstallData {
 
   InfoRecord info;
   std::vector<PanelRecord> panels;
+  // Filled by ReadPendingPackCatalogue when the unpacker first needs them,
+  // or set directly (then with pack_catalogue_pending false).
   std::vector<PackInfoRecord> available_packs;  // whose osConstraints match
   std::vector<PackRecord> selected_packs;       // every preselected one, in catalogue order
   MessageTable messages;                        // base table with the override merged over it
+  bool pack_catalogue_pending = false;
 
   Variables variables;
   UninstallData uninstall;

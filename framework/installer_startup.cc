@@ -8,10 +8,8 @@
 
 #include "archive/info_record.h"
 #include "archive/langpacks_record.h"
-#include "archive/pack_info_record.h"
 #include "archive/panel_record.h"
 #include "archive/vars_record.h"
-#include "framework/unpacker_os_match.h"
 
 namespace tarvenix {
 namespace {
@@ -111,17 +109,16 @@ bool LoadInstallData(const Resources& resources, const StartupEnvironment& env, 
     return false;
   }
 
-  std::vector<PackInfoRecord> catalogue;
-  if (!ReadRecord(resources, kPackCatalogueResourceName, &DecodePackCatalogue, &catalogue, err)) {
+  // Only whether the catalogue is there: its file lists are decoded when the
+  // unpacker needs them (ReadPendingPackCatalogue).
+  std::string why;
+  if (resources.Find(std::string(kPackCatalogueResourceName), &why) == nullptr) {
+    *err = FailedToRead(std::string(kPackCatalogueResourceName), why);
     return false;
   }
   data->available_packs.clear();
   data->selected_packs.clear();
-  for (PackInfoRecord& pack : catalogue) {
-    if (!OsConstraintsMatch(pack.pack.os_constraints, props)) continue;
-    if (pack.pack.preselected) data->selected_packs.push_back(pack.pack);
-    data->available_packs.push_back(std::move(pack));
-  }
+  data->pack_catalogue_pending = true;
 
   std::string root = base.size() > 1 && base.back() == '/' ? base.substr(0, base.size() - 1) : base;
   vars.Set("APPLICATIONS_DEFAULT_ROOT", root);

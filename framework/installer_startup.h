@@ -56,8 +56,8 @@ struct StartupEnvironment {
 //     replaced; DEFAULT_INSTALL_PATH is set to it, and INSTALL_PATH to the
 //     runtime property INSTALL_PATH when that is given;
 //  2. "panelsOrder";
-//  3. "packs.info": every pack whose osConstraints match is available, and
-//     the available preselected ones are selected;
+//  3. "packs.info": only that it is there; its packs are read when they are
+//     needed (framework/pack_catalogue.h);
 //  4. the standard variables APPLICATIONS_DEFAULT_ROOT (the base above,
 //     without its trailing "/"), JAVA_HOME, CLASS_PATH (the archive, which
 //     the runtime runs with -jar), USER_HOME, USER_NAME, IP_ADDRESS,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/test_support.h"
+#include "framework/pack_catalogue.h"
 #include "framework/testing_startup_archive.h"
 
 namespace tarvenix {
@@ -83,6 +84,7 @@ TEST(InstallerStartupTest, VariablesPacksAndPanels) {
 
   ASSERT_EQ(l->data.panels.size(), 2u);
   EXPECT_EQ(l->data.panels[1].panel_id, "install.panel");
+  ASSERT_TRUE(ReadPendingPackCatalogue(&l->data, &l->err)) << l->err;
   std::vector<std::string> available, selected;
   for (const auto& p : l->data.available_packs) available.push_back(*p.pack.name);
   for (const auto& p : l->data.selected_packs) selected.push_back(*p.name);
@@ -149,6 +151,32 @@ TEST(InstallerStartupTest, AMissingOrBrokenRecordStopsStartUp) {
     EXPECT_FALSE(l->ok) << c.message;
     EXPECT_THAT(l->err, HasSubstr(c.message));
   }
+}
+
+// The first pages do not use the packs, so start-up leaves the catalogue
+// unread: a broken one fails only where the packs are read, once per attempt,
+// and a catalogue set directly is never replaced.
+TEST(InstallerStartupTest, ThePackCatalogueIsReadWhenFirstNeeded) {
+  testing::TempDir dir;
+  testing::StartupArchive a = testing::ProductLikeArchive();
+  a.omit.insert("packs.info");
+  a.extra_entries.push_back({"resources/packs.info", "\xac\xed garbage"});
+  auto l = Load(a, dir.Path("i.jar"), LinuxProps(), true);
+  ASSERT_TRUE(l->ok) << l->err;
+  EXPECT_TRUE(l->data.available_packs.empty());
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    std::string err;
+    EXPECT_FALSE(ReadPendingPackCatalogue(&l->data, &err));
+    EXPECT_THAT(err, HasSubstr("Failed to read resource: packs.info ("));
+  }
+
+  auto good = Load(testing::ProductLikeArchive(), dir.Path("j.jar"), LinuxProps(), true);
+  ASSERT_TRUE(good->ok) << good->err;
+  ASSERT_TRUE(ReadPendingPackCatalogue(&good->data, &good->err)) << good->err;
+  ASSERT_EQ(good->data.available_packs.size(), 2u);
+  good->data.available_packs.pop_back();
+  ASSERT_TRUE(ReadPendingPackCatalogue(&good->data, &good->err)) << good->err;
+  EXPECT_EQ(good->data.available_packs.size(), 1u);
 }
 
 TEST(InstallerStartupTest, AMissingOverrideTableIsOnlyLogged) {

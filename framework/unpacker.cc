@@ -12,6 +12,7 @@
 #include "framework/executable_runner.h"
 #include "framework/installation_information_file.h"
 #include "framework/override_rule.h"
+#include "framework/pack_catalogue.h"
 #include "framework/target_path.h"
 #include "framework/unpacker_os_match.h"
 #include "framework/unpacker_read_ahead.h"
@@ -123,11 +124,14 @@ UnpackResult Unpacker::Run() {
   data_->install_success = false;
   UnpackResult result;
   std::vector<const PackInfoRecord*> packs;
+  std::string why;
   if (!data_->resources) {
     result = UnpackResult::Failure(Kind::kOther, "No installer archive to unpack from");
+  } else if (!ReadPendingPackCatalogue(data_, &why)) {
+    result = UnpackResult::Failure(Kind::kOther, why);
   } else {
-    // The catalogue as start-up read it: decoding it a second time would
-    // double the memory its object graph takes, for the same records.
+    // Read once for the whole run: decoding it a second time would double
+    // the memory its object graph takes, for the same records.
     for (const PackInfoRecord& info : data_->available_packs) {
       const bool selected =
           std::any_of(data_->selected_packs.begin(), data_->selected_packs.end(),
