@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -9,9 +10,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "compiler/compiler_version.h"
 #include "compiler/description_parser.h"
+#include "compiler/engine_forms.h"
 #include "compiler/installer_compiler.h"
 #include "compiler/progress_display.h"
 
@@ -47,6 +50,45 @@ bool ParseNumber(std::string_view text, T min, T max, T* out) {
   }
   *out = value;
   return true;
+}
+
+// Several independent errors come one a line, each with the program's name.
+int ReportErrors(std::string err) {
+  for (size_t at = 0; (at = err.find('\n', at)) != std::string::npos; at += 1) {
+    err.insert(at + 1, "tarvenix-compile: ");
+  }
+  std::fprintf(stderr, "tarvenix-compile: %s\n", err.c_str());
+  return 1;
+}
+
+// The line of a "FILE:LINE: what" message about `file`.
+long LineOf(const std::string& file, std::string_view message) {
+  message.remove_prefix(std::min(message.size(), file.size() + 1));
+  long line = 0;
+  std::from_chars(message.data(), message.data() + message.size(), line);
+  return line;
+}
+
+// A description that was read to its end despite errors is also checked for
+// pages and listeners the engine lacks, so that one run names every fault, in
+// the order of the description's lines.
+std::string WithMissingEngineForms(const std::string& err,
+                                   const tarvenix::InstallerDescription& partial) {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start <= err.size();) {
+    size_t end = std::min(err.find('\n', start), err.size());
+    lines.push_back(err.substr(start, end - start));
+    start = end + 1;
+  }
+  for (std::string& missing : tarvenix::MissingEngineForms(partial)) {
+    lines.push_back(std::move(missing));
+  }
+  std::stable_sort(lines.begin(), lines.end(), [&](const std::string& a, const std::string& b) {
+    return LineOf(partial.path, a) < LineOf(partial.path, b);
+  });
+  std::string all;
+  for (const std::string& line : lines) all += (all.empty() ? "" : "\n") + line;
+  return all;
 }
 
 }  // namespace
@@ -123,21 +165,16 @@ int main(int argc, char** argv) {
   if (options.output.empty()) return UsageError("no output given (-o FILE)");
 
   std::string err;
-  auto description = tarvenix::ParseDescriptionFile(*description_path, defines, &err);
+  tarvenix::InstallerDescription partial;
+  auto description = tarvenix::ParseDescriptionFile(*description_path, defines, &err, &partial);
   if (!description) {
-    std::fprintf(stderr, "tarvenix-compile: %s\n", err.c_str());
-    return 1;
+    return ReportErrors(partial.path.empty() ? err : WithMissingEngineForms(err, partial));
   }
   tarvenix::ProgressDisplay progress(STDERR_FILENO, !quiet && ::isatty(STDERR_FILENO));
   options.progress = &progress;
   if (!tarvenix::CompileInstaller(*description, options, &err)) {
     if (progress.enabled()) std::fputc('\n', stderr);
-    // Several independent errors come one a line.
-    for (size_t at = 0; (at = err.find('\n', at)) != std::string::npos; at += 1) {
-      err.insert(at + 1, "tarvenix-compile: ");
-    }
-    std::fprintf(stderr, "tarvenix-compile: %s\n", err.c_str());
-    return 1;
+    return ReportErrors(err);
   }
   return 0;
 }

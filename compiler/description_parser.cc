@@ -38,6 +38,12 @@ std::string JoinPath(const std::string& base, const std::string& rel) {
   return joined;
 }
 
+// The elements of a braced list are evaluated in order, so every check given
+// here runs and reports, in document order, even after one has failed.
+bool All(std::initializer_list<bool> results) {
+  return std::all_of(results.begin(), results.end(), [](bool ok) { return ok; });
+}
+
 class Parser;
 
 // The attributes of one element: unknown or repeated ones are refused up front,
@@ -69,7 +75,7 @@ class Parser {
     if (base_dir_.empty()) base_dir_ = ".";
   }
 
-  std::optional<InstallerDescription> Run();
+  std::optional<InstallerDescription> Run(InstallerDescription* partial);
 
   int Line(pugi::xml_node node) const { return LineOfOffset(node.offset_debug()); }
 
@@ -82,8 +88,18 @@ class Parser {
   bool Fail(pugi::xml_node node, const std::string& what) { return FailAt(Line(node), what); }
 
   bool FailAt(int line, const std::string& what) {
-    *err_ = path_ + ":" + std::to_string(line) + ": " + what;
+    errors_.emplace_back(line, path_ + ":" + std::to_string(line) + ": " + what);
     return false;
+  }
+
+  // Checks that need the whole document (a missing section) come last; the
+  // report is still read top to bottom.
+  std::string Joined() {
+    std::stable_sort(errors_.begin(), errors_.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::string all;
+    for (const auto& [line, e] : errors_) all += (all.empty() ? "" : "\n") + e;
+    return all;
   }
 
   // Replaces ${name} with its build define; "$${" keeps a literal "${".
@@ -148,24 +164,28 @@ class Parser {
   std::string base_dir_;
   const BuildDefines& defines_;
   std::string* err_;
+  // Every independent fault is kept, so one run names them all in document order.
+  std::vector<std::pair<int, std::string>> errors_;
   InstallerDescription d_;
   std::set<std::string> code_entries_;
+  // Also the names of refused packs: a later pack may not repeat them either.
+  std::set<std::string> pack_names_;
 };
 
 bool Attributes::Allow(std::initializer_list<std::string_view> names) {
   std::set<std::string_view> seen;
+  bool ok = true;
   for (pugi::xml_attribute a : node_.attributes()) {
     std::string_view name = a.name();
     if (std::find(names.begin(), names.end(), name) == names.end()) {
-      return parser_->Fail(
-          node_, Parser::Element(node_) + " has no attribute '" + std::string(name) + "'");
-    }
-    if (!seen.insert(name).second) {
-      return parser_->Fail(
-          node_, Parser::Element(node_) + " repeats attribute '" + std::string(name) + "'");
+      ok = parser_->Fail(node_,
+                         Parser::Element(node_) + " has no attribute '" + std::string(name) + "'");
+    } else if (!seen.insert(name).second) {
+      ok = parser_->Fail(node_,
+                         Parser::Element(node_) + " repeats attribute '" + std::string(name) + "'");
     }
   }
-  return true;
+  return ok;
 }
 
 bool Attributes::Optional(const char* name, std::optional<std::string>* out) {
@@ -250,29 +270,33 @@ bool Attributes::Enum(const char* name, E* out,
 bool Parser::Children(pugi::xml_node node, std::initializer_list<std::string_view> allowed,
                       std::initializer_list<std::string_view> once,
                       const std::function<bool(pugi::xml_node)>& each) {
+  // Siblings are independent: a bad one is reported and the rest still checked.
   std::set<std::string_view> seen;
+  bool ok = true;
   for (pugi::xml_node child : node.children()) {
     if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
       std::string_view v = child.value();
       size_t first = v.find_first_not_of(" \t\r\n");
       if (first != std::string_view::npos) {
         // Point at the text itself, not at the line break that precedes it.
-        return FailAt(LineOfOffset(child.offset_debug() + static_cast<ptrdiff_t>(first)),
-                      Element(node) + " holds no text");
+        ok = FailAt(LineOfOffset(child.offset_debug() + static_cast<ptrdiff_t>(first)),
+                    Element(node) + " holds no text");
       }
       continue;
     }
     if (child.type() != pugi::node_element) continue;
     std::string_view name = child.name();
     if (std::find(allowed.begin(), allowed.end(), name) == allowed.end()) {
-      return Fail(child, Element(child) + " is not allowed in " + Element(node));
+      ok = Fail(child, Element(child) + " is not allowed in " + Element(node));
+      continue;
     }
     if (std::find(once.begin(), once.end(), name) != once.end() && !seen.insert(name).second) {
-      return Fail(child, Element(child) + " appears twice in " + Element(node));
+      ok = Fail(child, Element(child) + " appears twice in " + Element(node));
+      continue;
     }
-    if (!each(child)) return false;
+    if (!each(child)) ok = false;
   }
-  return true;
+  return ok;
 }
 
 bool Parser::Unique(std::set<std::string>* seen, pugi::xml_node node, const std::string& what,
@@ -326,236 +350,254 @@ bool Parser::Target(pugi::xml_node node, bool allow_root, std::string* out) {
   return true;
 }
 
-std::optional<InstallerDescription> Parser::Run() {
+std::optional<InstallerDescription> Parser::Run(InstallerDescription* partial) {
+  // Without a readable document of the known format nothing further can be judged.
+  auto fatal = [&]() -> std::optional<InstallerDescription> {
+    *err_ = Joined();
+    return std::nullopt;
+  };
   pugi::xml_document doc;
   pugi::xml_parse_result result =
       doc.load_buffer(text_.data(), text_.size(), pugi::parse_default, pugi::encoding_utf8);
   if (!result) {
     FailAt(LineOfOffset(result.offset), std::string("XML error: ") + result.description());
-    return std::nullopt;
+    return fatal();
   }
   d_.path = path_;
   pugi::xml_node root = doc.document_element();
   if (std::string_view(root.name()) != "installer-description") {
     Fail(root, "the root element must be <installer-description>, not " + Element(root));
-    return std::nullopt;
+    return fatal();
   }
   Attributes a(this, root);
   std::string format;
-  if (!a.Allow({"format"}) || !a.Required("format", &format)) return std::nullopt;
+  a.Allow({"format"});
+  if (!a.Required("format", &format)) return fatal();
   if (format != std::to_string(kDescriptionFormat)) {
     Fail(root, "unsupported description format " + Quote(format) + " (this compiler reads " +
                    std::to_string(kDescriptionFormat) + ")");
-    return std::nullopt;
+    return fatal();
   }
 
   bool have_launcher = false, have_code = false, have_info = false, have_packs = false;
-  bool ok =
-      Children(root,
-               {"launcher", "code", "info", "variables", "panels", "gui-prefs", "console-prefs",
-                "dynamic-variables", "custom-data", "languages", "resources", "packs"},
-               {"launcher", "code", "info", "variables", "panels", "gui-prefs", "console-prefs",
-                "dynamic-variables", "custom-data", "languages", "resources", "packs"},
-               [&](pugi::xml_node n) {
-                 std::string_view name = n.name();
-                 if (name == "launcher") {
-                   have_launcher = true;
-                   d_.launcher_line = Line(n);
-                   return Attributes(this, n).Allow({"src"}) && Source(n, base_dir_, &d_.launcher);
-                 }
-                 if (name == "code") return (have_code = true) && ParseCode(n);
-                 if (name == "info") return (have_info = true) && ParseInfo(n);
-                 if (name == "variables") return ParseVariables(n);
-                 if (name == "panels") return ParsePanels(n);
-                 if (name == "gui-prefs") return ParseGuiPrefs(n);
-                 if (name == "console-prefs") return ParseConsolePrefs(n);
-                 if (name == "dynamic-variables") return ParseDynamicVariables(n);
-                 if (name == "custom-data") return ParseCustomData(n);
-                 if (name == "languages") return ParseLanguages(n);
-                 if (name == "resources") return ParseResources(n);
-                 return (have_packs = true) && ParsePacks(n);
-               });
-  if (!ok) return std::nullopt;
+  // A list whose every entry was refused is reported for its entries, not as missing.
+  bool bad_panels = false, bad_languages = false;
+  Children(root,
+           {"launcher", "code", "info", "variables", "panels", "gui-prefs", "console-prefs",
+            "dynamic-variables", "custom-data", "languages", "resources", "packs"},
+           {"launcher", "code", "info", "variables", "panels", "gui-prefs", "console-prefs",
+            "dynamic-variables", "custom-data", "languages", "resources", "packs"},
+           [&](pugi::xml_node n) {
+             std::string_view name = n.name();
+             if (name == "launcher") {
+               have_launcher = true;
+               d_.launcher_line = Line(n);
+               return All({Attributes(this, n).Allow({"src"}), Source(n, base_dir_, &d_.launcher)});
+             }
+             if (name == "code") return (have_code = true) && ParseCode(n);
+             if (name == "info") return (have_info = true) && ParseInfo(n);
+             if (name == "variables") return ParseVariables(n);
+             if (name == "panels") return bad_panels = !ParsePanels(n), !bad_panels;
+             if (name == "gui-prefs") return ParseGuiPrefs(n);
+             if (name == "console-prefs") return ParseConsolePrefs(n);
+             if (name == "dynamic-variables") return ParseDynamicVariables(n);
+             if (name == "custom-data") return ParseCustomData(n);
+             if (name == "languages") return bad_languages = !ParseLanguages(n), !bad_languages;
+             if (name == "resources") return ParseResources(n);
+             return (have_packs = true) && ParsePacks(n);
+           });
   const std::pair<bool, const char*> required[] = {
       {have_launcher, "<launcher>"},
       {have_code, "<code>"},
       {have_info, "<info>"},
       {have_packs, "<packs>"},
-      {!d_.panels.empty(), "<panels> with at least one <panel>"},
-      {!d_.languages.empty(), "<languages> with at least one <language>"},
+      {!d_.panels.empty() || bad_panels, "<panels> with at least one <panel>"},
+      {!d_.languages.empty() || bad_languages, "<languages> with at least one <language>"},
   };
   for (const auto& [present, what] : required) {
-    if (!present) {
-      Fail(root, "<installer-description> needs " + std::string(what));
-      return std::nullopt;
-    }
+    if (!present) Fail(root, "<installer-description> needs " + std::string(what));
+  }
+  if (!errors_.empty()) {
+    *err_ = Joined();
+    if (partial != nullptr) *partial = std::move(d_);
+    return std::nullopt;
   }
   return std::move(d_);
 }
 
 bool Parser::ParseCode(pugi::xml_node node) {
-  if (!Attributes(this, node).Allow({})) return false;
-  bool ok = Children(
+  bool ok = Attributes(this, node).Allow({});
+  // A manifest that was named but refused is reported for itself, not as missing.
+  bool saw_manifest = false, saw_uninstaller_manifest = false;
+  ok &= Children(
       node, {"manifest", "uninstaller-manifest", "file", "tree"},
       {"manifest", "uninstaller-manifest"}, [&](pugi::xml_node n) {
         std::string_view name = n.name();
         Attributes a(this, n);
         if (name == "manifest") {
+          saw_manifest = true;
           d_.manifest_line = Line(n);
-          return a.Allow({"src"}) && Source(n, base_dir_, &d_.manifest);
+          return All({a.Allow({"src"}), Source(n, base_dir_, &d_.manifest)});
         }
         if (name == "uninstaller-manifest") {
+          saw_uninstaller_manifest = true;
           d_.uninstaller_manifest_line = Line(n);
-          return a.Allow({"src"}) && Source(n, base_dir_, &d_.uninstaller_manifest);
+          return All({a.Allow({"src"}), Source(n, base_dir_, &d_.uninstaller_manifest)});
         }
         CodeItem item;
         item.line = Line(n);
-        if (name == "file") {
-          item.kind = CodeItem::Kind::kFile;
-          if (!a.Allow({"entry", "src"}) || !a.Required("entry", &item.entry)) return false;
-          if (!IsValidEntryName(item.entry)) {
-            return Fail(n, "<file> entry " + Quote(item.entry) + " is not a valid entry name");
+        auto entry_ok = [&]() {
+          if (item.kind == CodeItem::Kind::kFile) {
+            if (!a.Required("entry", &item.entry)) return false;
+            if (!IsValidEntryName(item.entry)) {
+              return Fail(n, "<file> entry " + Quote(item.entry) + " is not a valid entry name");
+            }
+          } else {
+            if (!a.String("prefix", &item.entry)) return false;
+            if (!item.entry.empty() &&
+                (item.entry.back() != '/' || !IsValidEntryName(item.entry, true))) {
+              return Fail(n, "<tree> prefix " + Quote(item.entry) +
+                                 " must be empty or a directory entry name ending in \"/\"");
+            }
           }
-        } else {
-          item.kind = CodeItem::Kind::kTree;
-          if (!a.Allow({"prefix", "src"}) || !a.String("prefix", &item.entry)) return false;
-          if (!item.entry.empty() &&
-              (item.entry.back() != '/' || !IsValidEntryName(item.entry, true))) {
-            return Fail(n, "<tree> prefix " + Quote(item.entry) +
-                               " must be empty or a directory entry name ending in \"/\"");
+          const std::string& entry = item.entry;
+          if (entry.starts_with("resources/") || entry.starts_with("META-INF/") ||
+              entry.starts_with("uninstaller-META-INF/")) {
+            return Fail(n, Element(n) + " " + Quote(entry) +
+                               " lies under a folder that the compiler fills itself");
           }
-        }
-        const std::string& entry = item.entry;
-        if (entry.starts_with("resources/") || entry.starts_with("META-INF/") ||
-            entry.starts_with("uninstaller-META-INF/")) {
-          return Fail(n, Element(n) + " " + Quote(entry) +
-                             " lies under a folder that the compiler fills itself");
-        }
-        if (!Source(n, base_dir_, &item.source)) return false;
+          return true;
+        };
+        item.kind = name == "file" ? CodeItem::Kind::kFile : CodeItem::Kind::kTree;
+        bool allowed = item.kind == CodeItem::Kind::kFile ? a.Allow({"entry", "src"})
+                                                          : a.Allow({"prefix", "src"});
+        if (!All({allowed, entry_ok(), Source(n, base_dir_, &item.source)})) return false;
         d_.code.push_back(std::move(item));
         return true;
       });
-  if (!ok) return false;
-  if (d_.manifest.empty()) return Fail(node, "<code> needs a <manifest>");
-  if (d_.uninstaller_manifest.empty()) return Fail(node, "<code> needs an <uninstaller-manifest>");
-  return true;
+  if (!saw_manifest) ok = Fail(node, "<code> needs a <manifest>");
+  if (!saw_uninstaller_manifest) ok = Fail(node, "<code> needs an <uninstaller-manifest>");
+  return ok;
 }
 
 bool Parser::ParseInfo(pugi::xml_node node) {
   InfoSettings& info = d_.info;
   Attributes a(this, node);
-  return a.Allow({"app-name", "app-version", "app-url", "installation-sub-path", "installer-base",
-                  "java-version", "compression-format", "summary-log-path", "uninstaller-name",
-                  "uninstaller-path", "unpacker-class", "single-instance", "java-version-strict",
-                  "jdk-required", "read-installation-information", "write-installation-information",
-                  "privileged-execution", "privileged-execution-uninstaller", "reboot-action"}) &&
-         a.Required("app-name", &info.app_name) && a.Required("app-version", &info.app_version) &&
-         a.Optional("app-url", &info.app_url) &&
-         a.Required("installation-sub-path", &info.installation_sub_path) &&
-         a.Required("installer-base", &info.installer_base) &&
-         a.String("java-version", &info.java_version) &&
-         a.String("compression-format", &info.compression_format) &&
-         a.Optional("summary-log-path", &info.summary_log_path) &&
-         a.String("uninstaller-name", &info.uninstaller_name) &&
-         a.String("uninstaller-path", &info.uninstaller_path) &&
-         a.String("unpacker-class", &info.unpacker_class) &&
-         a.Bool("single-instance", &info.single_instance) &&
-         a.Bool("java-version-strict", &info.java_version_strict) &&
-         a.Bool("jdk-required", &info.jdk_required) &&
-         a.Bool("read-installation-information", &info.read_installation_information) &&
-         a.Bool("write-installation-information", &info.write_installation_information) &&
-         a.Bool("privileged-execution", &info.privileged_execution) &&
-         a.Bool("privileged-execution-uninstaller", &info.privileged_execution_uninstaller) &&
-         a.Enum<int32_t>("reboot-action", &info.reboot_action,
-                         {{"ignore", 0}, {"notice", 1}, {"ask", 2}, {"always", 3}}) &&
-         Children(node, {}, {}, nullptr);
+  return All(
+      {a.Allow({"app-name", "app-version", "app-url", "installation-sub-path", "installer-base",
+                "java-version", "compression-format", "summary-log-path", "uninstaller-name",
+                "uninstaller-path", "unpacker-class", "single-instance", "java-version-strict",
+                "jdk-required", "read-installation-information", "write-installation-information",
+                "privileged-execution", "privileged-execution-uninstaller", "reboot-action"}),
+       a.Required("app-name", &info.app_name),
+       a.Required("app-version", &info.app_version),
+       a.Optional("app-url", &info.app_url),
+       a.Required("installation-sub-path", &info.installation_sub_path),
+       a.Required("installer-base", &info.installer_base),
+       a.String("java-version", &info.java_version),
+       a.String("compression-format", &info.compression_format),
+       a.Optional("summary-log-path", &info.summary_log_path),
+       a.String("uninstaller-name", &info.uninstaller_name),
+       a.String("uninstaller-path", &info.uninstaller_path),
+       a.String("unpacker-class", &info.unpacker_class),
+       a.Bool("single-instance", &info.single_instance),
+       a.Bool("java-version-strict", &info.java_version_strict),
+       a.Bool("jdk-required", &info.jdk_required),
+       a.Bool("read-installation-information", &info.read_installation_information),
+       a.Bool("write-installation-information", &info.write_installation_information),
+       a.Bool("privileged-execution", &info.privileged_execution),
+       a.Bool("privileged-execution-uninstaller", &info.privileged_execution_uninstaller),
+       a.Enum<int32_t>("reboot-action", &info.reboot_action,
+                       {{"ignore", 0}, {"notice", 1}, {"ask", 2}, {"always", 3}}),
+       Children(node, {}, {}, nullptr)});
 }
 
 bool Parser::ParseVariables(pugi::xml_node node) {
   std::set<std::string> seen;
-  return Attributes(this, node).Allow({}) &&
-         Children(node, {"variable"}, {}, [&](pugi::xml_node n) {
-           Variable v;
-           Attributes a(this, n);
-           if (!a.Allow({"name", "value"}) || !a.Required("name", &v.name) ||
-               !a.Required("value", &v.value)) {
-             return false;
-           }
-           if (v.name.empty()) return Fail(n, "<variable> name is empty");
-           if (!Unique(&seen, n, "variable", v.name)) return false;
-           d_.variables.push_back(std::move(v));
-           return true;
-         });
+  return All(
+      {Attributes(this, node).Allow({}), Children(node, {"variable"}, {}, [&](pugi::xml_node n) {
+         Variable v;
+         Attributes a(this, n);
+         if (!All({a.Allow({"name", "value"}), a.Required("name", &v.name),
+                   a.Required("value", &v.value)})) {
+           return false;
+         }
+         if (v.name.empty()) return Fail(n, "<variable> name is empty");
+         if (!Unique(&seen, n, "variable", v.name)) return false;
+         d_.variables.push_back(std::move(v));
+         return true;
+       })});
 }
 
 bool Parser::ParsePanels(pugi::xml_node node) {
   std::set<std::string> seen;
-  return Attributes(this, node).Allow({}) && Children(node, {"panel"}, {}, [&](pugi::xml_node n) {
-           PanelSpec p;
-           p.line = Line(n);
-           Attributes a(this, n);
-           if (!a.Allow({"id", "class"}) || !a.Required("id", &p.id) ||
-               !a.Required("class", &p.class_name)) {
-             return false;
-           }
-           if (p.id.empty() || p.class_name.empty()) {
-             return Fail(n, "<panel> id and class must not be empty");
-           }
-           if (!Unique(&seen, n, "panel id", p.id)) return false;
-           d_.panels.push_back(std::move(p));
-           return true;
-         });
+  return All(
+      {Attributes(this, node).Allow({}), Children(node, {"panel"}, {}, [&](pugi::xml_node n) {
+         PanelSpec p;
+         p.line = Line(n);
+         Attributes a(this, n);
+         if (!All({a.Allow({"id", "class"}), a.Required("id", &p.id),
+                   a.Required("class", &p.class_name)})) {
+           return false;
+         }
+         if (p.id.empty() || p.class_name.empty()) {
+           return Fail(n, "<panel> id and class must not be empty");
+         }
+         if (!Unique(&seen, n, "panel id", p.id)) return false;
+         d_.panels.push_back(std::move(p));
+         return true;
+       })});
 }
 
 bool Parser::ParseGuiPrefs(pugi::xml_node node) {
   GuiPrefsSpec& g = d_.gui_prefs;
   Attributes a(this, node);
   std::set<std::string> seen;
-  return a.Allow({"width", "height", "resizable"}) && a.Int("width", &g.width, 1, 100000) &&
-         a.Int("height", &g.height, 1, 100000) && a.Bool("resizable", &g.resizable) &&
-         Children(node, {"modifier"}, {}, [&](pugi::xml_node n) {
-           Variable m;
-           Attributes ma(this, n);
-           if (!ma.Allow({"key", "value"}) || !ma.Required("key", &m.name) ||
-               !ma.Required("value", &m.value)) {
-             return false;
-           }
-           if (!Unique(&seen, n, "modifier", m.name)) return false;
-           g.modifiers.push_back(std::move(m));
-           return true;
-         });
+  return All({a.Allow({"width", "height", "resizable"}), a.Int("width", &g.width, 1, 100000),
+              a.Int("height", &g.height, 1, 100000), a.Bool("resizable", &g.resizable),
+              Children(node, {"modifier"}, {}, [&](pugi::xml_node n) {
+                Variable m;
+                Attributes ma(this, n);
+                if (!All({ma.Allow({"key", "value"}), ma.Required("key", &m.name),
+                          ma.Required("value", &m.value)})) {
+                  return false;
+                }
+                if (!Unique(&seen, n, "modifier", m.name)) return false;
+                g.modifiers.push_back(std::move(m));
+                return true;
+              })});
 }
 
 bool Parser::ParseConsolePrefs(pugi::xml_node node) {
   Attributes a(this, node);
-  return a.Allow({"console-reader"}) && a.Bool("console-reader", &d_.console_reader) &&
-         Children(node, {}, {}, nullptr);
+  return All({a.Allow({"console-reader"}), a.Bool("console-reader", &d_.console_reader),
+              Children(node, {}, {}, nullptr)});
 }
 
 bool Parser::ParseDynamicVariables(pugi::xml_node node) {
-  return Attributes(this, node).Allow({}) &&
-         Children(node, {"dynamic-variable"}, {}, [&](pugi::xml_node n) {
-           DynamicVariableSpec v;
-           Attributes a(this, n);
-           if (!a.Allow({"name", "value", "check-once", "auto-unset", "ignore-failure"}) ||
-               !a.Required("name", &v.name) || !a.Required("value", &v.value) ||
-               !a.Bool("check-once", &v.check_once) || !a.Bool("auto-unset", &v.auto_unset) ||
-               !a.Bool("ignore-failure", &v.ignore_failure)) {
-             return false;
-           }
-           if (v.name.empty()) return Fail(n, "<dynamic-variable> name is empty");
-           d_.dynamic_variables.push_back(std::move(v));
-           return true;
-         });
+  return All({Attributes(this, node).Allow({}),
+              Children(node, {"dynamic-variable"}, {}, [&](pugi::xml_node n) {
+                DynamicVariableSpec v;
+                Attributes a(this, n);
+                if (!All({a.Allow({"name", "value", "check-once", "auto-unset", "ignore-failure"}),
+                          a.Required("name", &v.name), a.Required("value", &v.value),
+                          a.Bool("check-once", &v.check_once), a.Bool("auto-unset", &v.auto_unset),
+                          a.Bool("ignore-failure", &v.ignore_failure)})) {
+                  return false;
+                }
+                if (v.name.empty()) return Fail(n, "<dynamic-variable> name is empty");
+                d_.dynamic_variables.push_back(std::move(v));
+                return true;
+              })});
 }
 
 bool Parser::ParseOs(pugi::xml_node n, std::vector<OsConstraint>* out) {
   OsConstraint os;
   Attributes a(this, n);
-  if (!a.Allow({"arch", "family", "jre", "name", "version"}) || !a.Optional("arch", &os.arch) ||
-      !a.Optional("family", &os.family) || !a.Optional("jre", &os.jre) ||
-      !a.Optional("name", &os.name) || !a.Optional("version", &os.version) ||
-      !Children(n, {}, {}, nullptr)) {
+  if (!All({a.Allow({"arch", "family", "jre", "name", "version"}), a.Optional("arch", &os.arch),
+            a.Optional("family", &os.family), a.Optional("jre", &os.jre),
+            a.Optional("name", &os.name), a.Optional("version", &os.version),
+            Children(n, {}, {}, nullptr)})) {
     return false;
   }
   out->push_back(std::move(os));
@@ -563,109 +605,116 @@ bool Parser::ParseOs(pugi::xml_node n, std::vector<OsConstraint>* out) {
 }
 
 bool Parser::ParseCustomData(pugi::xml_node node) {
-  return Attributes(this, node).Allow({}) &&
-         Children(node, {"listener", "uninstaller-content"}, {}, [&](pugi::xml_node n) {
-           CustomDataSpec c;
-           c.line = Line(n);
-           Attributes a(this, n);
-           if (std::string_view(n.name()) == "listener") {
-             if (!a.Allow({"kind", "class"}) || !a.Required("class", &c.listener_class)) {
-               return false;
-             }
-             std::optional<std::string> kind;
-             if (!a.Optional("kind", &kind)) return false;
-             if (!kind) return Fail(n, "<listener> needs the attribute 'kind'");
-             if (!a.Enum<CustomDataSpec::Kind>(
-                     "kind", &c.kind,
-                     {{"installer", CustomDataSpec::Kind::kInstallerListener},
-                      {"uninstaller", CustomDataSpec::Kind::kUninstallerListener}})) {
-               return false;
-             }
-             if (!Children(n, {"os"}, {},
-                           [&](pugi::xml_node os) { return ParseOs(os, &c.os_constraints); })) {
-               return false;
-             }
-           } else {
-             c.kind = CustomDataSpec::Kind::kUninstallerJar;
-             if (!a.Allow({})) return false;
-             bool ok = Children(n, {"entry", "entries"}, {}, [&](pugi::xml_node e) {
-               CustomDataSpec::Item item;
-               item.line = Line(e);
-               Attributes ea(this, e);
-               item.is_prefix = std::string_view(e.name()) == "entries";
-               const char* attr = item.is_prefix ? "under" : "name";
-               if (!ea.Allow({attr}) || !ea.Required(attr, &item.name)) return false;
-               bool valid = item.is_prefix
-                                ? item.name.ends_with("/") && IsValidEntryName(item.name, true)
-                                : IsValidEntryName(item.name);
-               if (!valid) {
-                 return Fail(e,
-                             Element(e) + " " + Quote(item.name) +
-                                 (item.is_prefix ? " is not a directory entry name ending in \"/\""
-                                                 : " is not a valid entry name"));
-               }
-               c.contents.push_back(std::move(item));
-               return Children(e, {}, {}, nullptr);
-             });
-             if (!ok) return false;
-             if (c.contents.empty()) {
-               return Fail(n, "<uninstaller-content> names no <entry> or <entries>");
-             }
+  return All(
+      {Attributes(this, node).Allow({}),
+       Children(node, {"listener", "uninstaller-content"}, {}, [&](pugi::xml_node n) {
+         CustomDataSpec c;
+         c.line = Line(n);
+         Attributes a(this, n);
+         if (std::string_view(n.name()) == "listener") {
+           bool ok = All({a.Allow({"kind", "class"}), a.Required("class", &c.listener_class)});
+           std::optional<std::string> kind;
+           if (!a.Optional("kind", &kind)) {
+             ok = false;
+           } else if (!kind) {
+             ok = Fail(n, "<listener> needs the attribute 'kind'");
+           } else if (!a.Enum<CustomDataSpec::Kind>(
+                          "kind", &c.kind,
+                          {{"installer", CustomDataSpec::Kind::kInstallerListener},
+                           {"uninstaller", CustomDataSpec::Kind::kUninstallerListener}})) {
+             ok = false;
            }
-           d_.custom_data.push_back(std::move(c));
-           return true;
-         });
+           if (!Children(n, {"os"}, {},
+                         [&](pugi::xml_node os) { return ParseOs(os, &c.os_constraints); })) {
+             ok = false;
+           }
+           if (!ok) return false;
+         } else {
+           c.kind = CustomDataSpec::Kind::kUninstallerJar;
+           bool allowed = a.Allow({});
+           bool ok = Children(n, {"entry", "entries"}, {}, [&](pugi::xml_node e) {
+             CustomDataSpec::Item item;
+             item.line = Line(e);
+             Attributes ea(this, e);
+             item.is_prefix = std::string_view(e.name()) == "entries";
+             const char* attr = item.is_prefix ? "under" : "name";
+             bool entry_ok = All({ea.Allow({attr}), ea.Required(attr, &item.name)});
+             bool valid = item.is_prefix
+                              ? item.name.ends_with("/") && IsValidEntryName(item.name, true)
+                              : IsValidEntryName(item.name);
+             if (entry_ok && !valid) {
+               entry_ok =
+                   Fail(e, Element(e) + " " + Quote(item.name) +
+                               (item.is_prefix ? " is not a directory entry name ending in \"/\""
+                                               : " is not a valid entry name"));
+             }
+             if (entry_ok) c.contents.push_back(std::move(item));
+             return All({entry_ok, Children(e, {}, {}, nullptr)});
+           });
+           // Refused entries are reported for themselves, not as missing.
+           if (!ok) return false;
+           if (c.contents.empty()) {
+             return Fail(n, "<uninstaller-content> names no <entry> or <entries>");
+           }
+           if (!allowed) return false;
+         }
+         d_.custom_data.push_back(std::move(c));
+         return true;
+       })});
 }
 
 bool Parser::ParseLanguages(pugi::xml_node node) {
   std::set<std::string> seen;
-  return Attributes(this, node).Allow({}) &&
-         Children(node, {"language"}, {}, [&](pugi::xml_node n) {
-           std::string code;
-           Attributes a(this, n);
-           if (!a.Allow({"code"}) || !a.Required("code", &code)) return false;
-           if (code.size() != 3 || !std::all_of(code.begin(), code.end(),
-                                                [](char c) { return c >= 'a' && c <= 'z'; })) {
-             return Fail(n, "<language> code " + Quote(code) +
-                                " must be a three-letter lower-case ISO 639 code");
-           }
-           if (!Unique(&seen, n, "language", code)) return false;
-           d_.languages.push_back(std::move(code));
-           return true;
-         });
+  return All(
+      {Attributes(this, node).Allow({}), Children(node, {"language"}, {}, [&](pugi::xml_node n) {
+         std::string code;
+         Attributes a(this, n);
+         if (!All({a.Allow({"code"}), a.Required("code", &code)})) return false;
+         if (code.size() != 3 ||
+             !std::all_of(code.begin(), code.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+           return Fail(n, "<language> code " + Quote(code) +
+                              " must be a three-letter lower-case ISO 639 code");
+         }
+         if (!Unique(&seen, n, "language", code)) return false;
+         d_.languages.push_back(std::move(code));
+         return true;
+       })});
 }
 
 bool Parser::ParseResources(pugi::xml_node node) {
   std::set<std::string> seen;
-  return Attributes(this, node).Allow({}) &&
-         Children(node, {"resource"}, {}, [&](pugi::xml_node n) {
-           ResourceSpec r;
-           r.line = Line(n);
-           Attributes a(this, n);
-           if (!a.Allow({"name", "src"}) || !a.Required("name", &r.name)) return false;
-           if (!IsValidEntryName(r.name)) {
-             return Fail(n, "<resource> name " + Quote(r.name) + " is not a valid entry name");
-           }
-           bool generated =
-               r.name.starts_with("packs/") ||
-               std::find(std::begin(kGeneratedResources), std::end(kGeneratedResources), r.name) !=
-                   std::end(kGeneratedResources);
-           if (generated) {
-             return Fail(n, "<resource> " + Quote(r.name) + " is written by the compiler itself");
-           }
-           if (!Unique(&seen, n, "resource", r.name) || !Source(n, base_dir_, &r.source)) {
-             return false;
-           }
-           d_.resources.push_back(std::move(r));
-           return Children(n, {}, {}, nullptr);
-         });
+  return All(
+      {Attributes(this, node).Allow({}), Children(node, {"resource"}, {}, [&](pugi::xml_node n) {
+         ResourceSpec r;
+         r.line = Line(n);
+         Attributes a(this, n);
+         bool ok = a.Allow({"name", "src"});
+         auto generated = [&] {
+           return r.name.starts_with("packs/") ||
+                  std::find(std::begin(kGeneratedResources), std::end(kGeneratedResources),
+                            r.name) != std::end(kGeneratedResources);
+         };
+         if (!a.Required("name", &r.name)) {
+           ok = false;
+         } else if (!IsValidEntryName(r.name)) {
+           ok = Fail(n, "<resource> name " + Quote(r.name) + " is not a valid entry name");
+         } else if (generated()) {
+           ok = Fail(n, "<resource> " + Quote(r.name) + " is written by the compiler itself");
+         } else if (!Unique(&seen, n, "resource", r.name)) {
+           ok = false;
+         }
+         ok = All({ok, Source(n, base_dir_, &r.source), Children(n, {}, {}, nullptr)});
+         if (ok) d_.resources.push_back(std::move(r));
+         return ok;
+       })});
 }
 
 bool Parser::ParsePacks(pugi::xml_node node) {
-  if (!Attributes(this, node).Allow({})) return false;
+  bool allowed = Attributes(this, node).Allow({});
+  // Refused packs are reported for themselves, not as missing.
   if (!Children(node, {"pack"}, {}, [&](pugi::xml_node n) { return ParsePack(n); })) return false;
   if (d_.packs.empty()) return Fail(node, "<packs> holds no <pack>");
-  return true;
+  return allowed;
 }
 
 bool Parser::ParsePack(pugi::xml_node node) {
@@ -673,24 +722,22 @@ bool Parser::ParsePack(pugi::xml_node node) {
   pack.line = Line(node);
   Attributes a(this, node);
   std::optional<std::string> source;
-  if (!a.Allow(
-          {"name", "description", "source", "required", "preselected", "hidden", "uninstall"}) ||
-      !a.Required("name", &pack.name) || !a.Required("description", &pack.description) ||
-      !a.Optional("source", &source) || !a.Bool("required", &pack.required) ||
-      !a.Bool("preselected", &pack.preselected) || !a.Bool("hidden", &pack.hidden) ||
-      !a.Bool("uninstall", &pack.uninstall)) {
-    return false;
-  }
+  bool have_name = false;
+  bool ok = All(
+      {a.Allow({"name", "description", "source", "required", "preselected", "hidden", "uninstall"}),
+       have_name = a.Required("name", &pack.name), a.Required("description", &pack.description),
+       a.Optional("source", &source), a.Bool("required", &pack.required),
+       a.Bool("preselected", &pack.preselected), a.Bool("hidden", &pack.hidden),
+       a.Bool("uninstall", &pack.uninstall)});
   // The name becomes part of an entry name ("resources/packs/pack-" + name).
-  if (pack.name.empty() || pack.name.find('/') != std::string::npos ||
-      pack.name.find('\\') != std::string::npos) {
-    return Fail(node, "<pack> name " + Quote(pack.name) + " must be non-empty, without slashes");
-  }
-  for (const PackSpec& other : d_.packs) {
-    if (other.name == pack.name) return Fail(node, "duplicate pack " + Quote(pack.name));
+  if (have_name && (pack.name.empty() || pack.name.find('/') != std::string::npos ||
+                    pack.name.find('\\') != std::string::npos)) {
+    ok = Fail(node, "<pack> name " + Quote(pack.name) + " must be non-empty, without slashes");
+  } else if (have_name && !pack_names_.insert(pack.name).second) {
+    ok = Fail(node, "duplicate pack " + Quote(pack.name));
   }
   std::string base = source ? JoinPath(base_dir_, *source) : base_dir_;
-  bool ok = Children(node, {"file", "tree", "executable"}, {}, [&](pugi::xml_node n) {
+  ok &= Children(node, {"file", "tree", "executable"}, {}, [&](pugi::xml_node n) {
     std::string_view name = n.name();
     Attributes ia(this, n);
     if (name == "executable") {
@@ -702,9 +749,9 @@ bool Parser::ParsePack(pugi::xml_node node) {
     PackItem item;
     item.line = Line(n);
     item.kind = name == "file" ? PackItem::Kind::kFile : PackItem::Kind::kTree;
-    if (!ia.Allow({"src", "target", "override"}) || !Source(n, base, &item.source) ||
-        !Target(n, item.kind == PackItem::Kind::kTree, &item.target) ||
-        !Override(n, &item.override_type) || !Children(n, {}, {}, nullptr)) {
+    if (!All({ia.Allow({"src", "target", "override"}), Source(n, base, &item.source),
+              Target(n, item.kind == PackItem::Kind::kTree, &item.target),
+              Override(n, &item.override_type), Children(n, {}, {}, nullptr)})) {
       return false;
     }
     pack.items.push_back(std::move(item));
@@ -718,36 +765,36 @@ bool Parser::ParsePack(pugi::xml_node node) {
 bool Parser::ParseExecutable(pugi::xml_node n, ExecutableSpec* exe) {
   exe->line = Line(n);
   Attributes a(this, n);
-  if (!a.Allow({"path", "type", "stage", "on-failure", "keep-file", "main-class"}) ||
-      !a.Required("path", &exe->path) || !a.Optional("main-class", &exe->main_class) ||
-      !a.Enum<ExecutableSpec::Type>(
-          "type", &exe->type,
-          {{"bin", ExecutableSpec::Type::kBin}, {"jar", ExecutableSpec::Type::kJar}}) ||
-      !a.Enum<ExecutableSpec::Stage>("stage", &exe->stage,
-                                     {{"postinstall", ExecutableSpec::Stage::kPostInstall},
-                                      {"never", ExecutableSpec::Stage::kNever},
-                                      {"uninstall", ExecutableSpec::Stage::kUninstall}}) ||
-      !a.Enum<ExecutableSpec::OnFailure>("on-failure", &exe->on_failure,
-                                         {{"abort", ExecutableSpec::OnFailure::kAbort},
-                                          {"warn", ExecutableSpec::OnFailure::kWarn},
-                                          {"ask", ExecutableSpec::OnFailure::kAsk},
-                                          {"ignore", ExecutableSpec::OnFailure::kIgnore}}) ||
-      !a.Bool("keep-file", &exe->keep_file)) {
-    return false;
+  bool have_path = false, have_type = false;
+  bool ok =
+      All({a.Allow({"path", "type", "stage", "on-failure", "keep-file", "main-class"}),
+           have_path = a.Required("path", &exe->path), a.Optional("main-class", &exe->main_class),
+           have_type = a.Enum<ExecutableSpec::Type>(
+               "type", &exe->type,
+               {{"bin", ExecutableSpec::Type::kBin}, {"jar", ExecutableSpec::Type::kJar}}),
+           a.Enum<ExecutableSpec::Stage>("stage", &exe->stage,
+                                         {{"postinstall", ExecutableSpec::Stage::kPostInstall},
+                                          {"never", ExecutableSpec::Stage::kNever},
+                                          {"uninstall", ExecutableSpec::Stage::kUninstall}}),
+           a.Enum<ExecutableSpec::OnFailure>("on-failure", &exe->on_failure,
+                                             {{"abort", ExecutableSpec::OnFailure::kAbort},
+                                              {"warn", ExecutableSpec::OnFailure::kWarn},
+                                              {"ask", ExecutableSpec::OnFailure::kAsk},
+                                              {"ignore", ExecutableSpec::OnFailure::kIgnore}}),
+           a.Bool("keep-file", &exe->keep_file)});
+  if (have_type && exe->main_class && exe->type != ExecutableSpec::Type::kJar) {
+    ok = Fail(n, "<executable> main-class is only for type=\"jar\"");
   }
-  if (exe->main_class && exe->type != ExecutableSpec::Type::kJar) {
-    return Fail(n, "<executable> main-class is only for type=\"jar\"");
+  if (have_path && !exe->path.starts_with("$INSTALL_PATH/")) {
+    ok = Fail(n, "<executable> path " + Quote(exe->path) + " must begin with \"$INSTALL_PATH/\"");
   }
-  if (!exe->path.starts_with("$INSTALL_PATH/")) {
-    return Fail(n, "<executable> path " + Quote(exe->path) + " must begin with \"$INSTALL_PATH/\"");
-  }
-  return Children(n, {"arg"}, {}, [&](pugi::xml_node arg) {
-    std::string value;
-    Attributes aa(this, arg);
-    if (!aa.Allow({"value"}) || !aa.Required("value", &value)) return false;
-    exe->args.push_back(std::move(value));
-    return Children(arg, {}, {}, nullptr);
-  });
+  return All({ok, Children(n, {"arg"}, {}, [&](pugi::xml_node arg) {
+                std::string value;
+                Attributes aa(this, arg);
+                if (!All({aa.Allow({"value"}), aa.Required("value", &value)})) return false;
+                exe->args.push_back(std::move(value));
+                return Children(arg, {}, {}, nullptr);
+              })});
 }
 
 }  // namespace
@@ -772,16 +819,18 @@ bool IsValidEntryName(std::string_view name, bool allow_trailing_slash) {
 std::optional<InstallerDescription> ParseDescriptionText(std::string_view text,
                                                          const std::string& path,
                                                          const BuildDefines& defines,
-                                                         std::string* err) {
-  return Parser(text, path, defines, err).Run();
+                                                         std::string* err,
+                                                         InstallerDescription* partial) {
+  return Parser(text, path, defines, err).Run(partial);
 }
 
 std::optional<InstallerDescription> ParseDescriptionFile(const std::string& path,
                                                          const BuildDefines& defines,
-                                                         std::string* err) {
+                                                         std::string* err,
+                                                         InstallerDescription* partial) {
   std::string text;
   if (!ReadFileToString(path, &text, err)) return std::nullopt;
-  return ParseDescriptionText(text, path, defines, err);
+  return ParseDescriptionText(text, path, defines, err, partial);
 }
 
 }  // namespace tarvenix

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tarvenix {
 namespace {
@@ -210,6 +212,66 @@ TEST(DescriptionParserTest, ErrorsNameFileLineAndProblem) {
     std::string err;
     EXPECT_FALSE(ParseDescriptionText(text, "d.xml", kDefines, &err)) << c.label;
     EXPECT_EQ(err, c.expected) << c.label;
+  }
+}
+
+// Independent faults are all reported in one run, one a line in document order;
+// a fault that leaves nothing sound to judge stops at once.
+TEST(DescriptionParserTest, ReportsEveryIndependentErrorAtOnce) {
+  struct Case {
+    const char* label;
+    std::vector<std::pair<std::string, std::string>> edits;
+    std::vector<std::string> expected;
+  };
+  const std::vector<std::pair<std::string, std::string>> scattered = {
+      {"<launcher src=\"${bin}/launcher\"/>", "<!-- no launcher -->"},
+      {"${classes}", "${klasses}"},
+      {"width=\"800\"", "width=\"0\""},
+      {"resizable=\"true\"", "resizable=\"yes\""},
+      {"<panel id=\"readme\" class=\"p.Hello\"/>", "<panel id=\"readme\"/><panel/>"},
+      {"code=\"eng\"", "code=\"en\""},
+      {"override=\"update\"", "override=\"newer\""},
+      {"path=\"$INSTALL_PATH/a.sh\"", "path=\"/usr/bin/a.sh\""},
+      {"name=\"Other pack\"", "name=\"Core\""},
+  };
+  const Case cases[] = {
+      {"scattered faults",
+       scattered,
+       {"d.xml:2: <installer-description> needs <launcher>",
+        "d.xml:6: <tree> attribute 'src': ${klasses} is not defined (give it with -D "
+        "klasses=...)",
+        "d.xml:19: <panel> needs the attribute 'class'",
+        "d.xml:19: <panel> needs the attribute 'id'",
+        "d.xml:19: <panel> needs the attribute 'class'",
+        "d.xml:21: <gui-prefs> attribute 'width' must be a whole number from 1 to 100000, not '0'",
+        "d.xml:21: <gui-prefs> attribute 'resizable' must be true or false, not 'yes'",
+        "d.xml:36: <language> code 'en' must be a three-letter lower-case ISO 639 code",
+        "d.xml:42: <file> attribute 'override' must be one of false, true, askfalse, asktrue, "
+        "update, not 'newer'",
+        "d.xml:44: <executable> path '/usr/bin/a.sh' must begin with \"$INSTALL_PATH/\"",
+        "d.xml:47: duplicate pack 'Core'"}},
+      {"one element's checks",
+       {{"<variable name=\"one\" value=\"1\"/>", "<variable nam=\"one\" valu=\"1\"/>"}},
+       {"d.xml:15: <variable> has no attribute 'nam'",
+        "d.xml:15: <variable> has no attribute 'valu'",
+        "d.xml:15: <variable> needs the attribute 'name'",
+        "d.xml:15: <variable> needs the attribute 'value'"}},
+      {"xml syntax stops",
+       {{"width=\"800\"", "width=\"0\""}, {"<languages>", "<languages"}},
+       {"d.xml:36: XML error: Error parsing start element tag"}},
+      {"format stops",
+       {{"format=\"1\"", "format=\"2\" extra=\"x\""}, {"width=\"800\"", "width=\"0\""}},
+       {"d.xml:2: <installer-description> has no attribute 'extra'",
+        "d.xml:2: unsupported description format '2' (this compiler reads 1)"}},
+  };
+  for (const Case& c : cases) {
+    std::string text = kValid;
+    for (const auto& [from, to] : c.edits) text = Replace(text, from, to);
+    std::string err;
+    EXPECT_FALSE(ParseDescriptionText(text, "d.xml", kDefines, &err)) << c.label;
+    std::string expected;
+    for (const std::string& line : c.expected) expected += (expected.empty() ? "" : "\n") + line;
+    EXPECT_EQ(err, expected) << c.label;
   }
 }
 

@@ -401,6 +401,44 @@ TEST(InstallerCompilerTest, RefusesPagesAndListenersTheEngineLacks) {
   EXPECT_NE(::access(f.Output().c_str(), F_OK), 0);
 }
 
+// Description errors and pages or listeners the engine lacks come out
+// together, in the order of the description's lines.
+TEST(InstallerCompilerTest, ReportsDescriptionErrorsWithMissingEngineForms) {
+  Fixture f;
+  std::string text = kDescription;
+  for (auto [from, to] : std::initializer_list<std::pair<std::string, std::string>>{
+           {"installer-base=\"App\"", "installer-base=\"App\" single-instance=\"maybe\""},
+           {"</panels>", "<panel id=\"custom\" class=\"com.example.WelcomePanel\"/></panels>"},
+           {"InstallChecker\"/>",
+            "InstallChecker\"/><listener kind=\"uninstaller\" class=\"com.example.Cleanup\"/>"},
+           {"code=\"eng\"", "code=\"en\""}}) {
+    text.replace(text.find(from), from.size(), to);
+  }
+  WriteFile(f.dir().Path("d.xml"), text);
+  std::vector<std::string> argv = {BinPath("tarvenix-compile"), "-o", f.Output()};
+  for (const auto& [name, value] : Fixture::Defines()) argv.push_back("-D" + name + "=" + value);
+  argv.push_back(f.dir().Path("d.xml"));
+  testing::ProcessResult r = testing::RunProcess(argv);
+  EXPECT_EQ(r.exit_code, 1);
+  const std::string d = "tarvenix-compile: " + f.dir().Path("d.xml");
+  EXPECT_EQ(r.err, d +
+                       ":11: <info> attribute 'single-instance' must be true or false, not "
+                       "'maybe'\n" +
+                       d +
+                       ":12: page 'custom' (com.example.WelcomePanel): the engine has no "
+                       "console form (com.example.WelcomeConsolePanel, "
+                       "com.example.WelcomePanelConsole, com.example.WelcomePanelConsoleHelper), "
+                       "no unattended form (com.example.WelcomePanelAutomation, "
+                       "com.example.WelcomePanelAutomationHelper)\n" +
+                       d +
+                       ":15: uninstaller listener com.example.Cleanup: the engine has no "
+                       "such listener\n" +
+                       d +
+                       ":17: <language> code 'en' must be a three-letter lower-case ISO 639 "
+                       "code\n");
+  EXPECT_NE(::access(f.Output().c_str(), F_OK), 0);
+}
+
 TEST(InstallerCompilerTest, UnzipAndTheJdkOpenTheFile) {
   Fixture f;
   std::string err;
@@ -495,9 +533,17 @@ TEST(InstallerCompilerTest, CommandLine) {
 
   testing::ProcessResult undefined = run({"-o", f.dir().Path("x"), f.dir().Path("d.xml")});
   EXPECT_EQ(undefined.exit_code, 1);
-  EXPECT_EQ(undefined.err, "tarvenix-compile: " + f.dir().Path("d.xml") +
-                               ":3: <launcher> attribute 'src': ${bin} is not defined (give it "
-                               "with -D bin=...)\n");
+  // Every use of an undefined name is reported, each on its own line.
+  const std::string d = "tarvenix-compile: " + f.dir().Path("d.xml");
+  EXPECT_EQ(
+      undefined.err,
+      d + ":3: <launcher> attribute 'src': ${bin} is not defined (give it with -D bin=...)\n" + d +
+          ":5: <manifest> attribute 'src': ${res} is not defined (give it with -D res=...)\n" + d +
+          ":6: <tree> attribute 'src': ${classes} is not defined (give it with -D "
+          "classes=...)\n" +
+          d + ":7: <file> attribute 'src': ${bin} is not defined (give it with -D bin=...)\n" + d +
+          ":9: <uninstaller-manifest> attribute 'src': ${res} is not defined (give it with -D "
+          "res=...)\n");
 
   testing::ProcessResult version = run({"--version"});
   EXPECT_EQ(version.exit_code, 0) << version.err;
