@@ -381,7 +381,7 @@ std::optional<InstallerDescription> Parser::Run(InstallerDescription* partial) {
 
   bool have_launcher = false, have_code = false, have_info = false, have_packs = false;
   // A list whose every entry was refused is reported for its entries, not as missing.
-  bool bad_panels = false, bad_languages = false;
+  bool panels_ok = true, languages_ok = true;
   Children(root,
            {"launcher", "code", "info", "variables", "panels", "gui-prefs", "console-prefs",
             "dynamic-variables", "custom-data", "languages", "resources", "packs"},
@@ -397,12 +397,12 @@ std::optional<InstallerDescription> Parser::Run(InstallerDescription* partial) {
              if (name == "code") return (have_code = true) && ParseCode(n);
              if (name == "info") return (have_info = true) && ParseInfo(n);
              if (name == "variables") return ParseVariables(n);
-             if (name == "panels") return bad_panels = !ParsePanels(n), !bad_panels;
+             if (name == "panels") return panels_ok = ParsePanels(n);
              if (name == "gui-prefs") return ParseGuiPrefs(n);
              if (name == "console-prefs") return ParseConsolePrefs(n);
              if (name == "dynamic-variables") return ParseDynamicVariables(n);
              if (name == "custom-data") return ParseCustomData(n);
-             if (name == "languages") return bad_languages = !ParseLanguages(n), !bad_languages;
+             if (name == "languages") return languages_ok = ParseLanguages(n);
              if (name == "resources") return ParseResources(n);
              return (have_packs = true) && ParsePacks(n);
            });
@@ -411,8 +411,8 @@ std::optional<InstallerDescription> Parser::Run(InstallerDescription* partial) {
       {have_code, "<code>"},
       {have_info, "<info>"},
       {have_packs, "<packs>"},
-      {!d_.panels.empty() || bad_panels, "<panels> with at least one <panel>"},
-      {!d_.languages.empty() || bad_languages, "<languages> with at least one <language>"},
+      {!d_.panels.empty() || !panels_ok, "<panels> with at least one <panel>"},
+      {!d_.languages.empty() || !languages_ok, "<languages> with at least one <language>"},
   };
   for (const auto& [present, what] : required) {
     if (!present) Fail(root, "<installer-description> needs " + std::string(what));
