@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
+#include "common/bounded_read.h"
 #include "common/scoped_fd.h"
 
 namespace tarvenix {
@@ -29,24 +31,7 @@ bool WriteAll(int fd, const void* data, size_t size) {
 }
 
 bool ReadFileToString(const std::string& path, std::string* out, std::string* err) {
-  ScopedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) {
-    *err = path + ": " + ErrnoText(errno);
-    return false;
-  }
-  out->clear();
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      *err = path + ": " + ErrnoText(errno);
-      return false;
-    }
-    if (n == 0) break;
-    out->append(buf, static_cast<size_t>(n));
-  }
-  return true;
+  return ReadFileUpTo(path, SIZE_MAX, out, err);
 }
 
 bool WriteStringToFile(const std::string& path, std::string_view data, std::string* err, int mode) {
