@@ -4,6 +4,7 @@
 
 #include "archive/collections.h"
 #include "archive/object_stream_format.h"
+#include "archive/record_field_table.h"
 
 namespace tarvenix {
 namespace {
@@ -30,6 +31,45 @@ const std::vector<std::string_view>& BlockableNames() {
   static const std::vector<std::string_view> names = {"BLOCKABLE_NONE", "BLOCKABLE_AUTO",
                                                       "BLOCKABLE_FORCE"};
   return names;
+}
+
+// Decoded after the table: the link is a record of its own, nested to a
+// bounded depth, and the file's node is handed to the pack's file map.
+constexpr std::string_view kLinkedPackFileField = "linkedPackFile";
+constexpr std::string_view kPackedFileField = "packedFile";
+
+const RecordFieldTable<PackFileRecord>& PackFileFields() {
+  using R = PackFileRecord;
+  static const RecordFieldTable<PackFileRecord> fields = {
+      IntField("instanceId", &R::instance_id),
+      BoolField("isDirectory", &R::is_directory),
+      LongField("length", &R::length),
+      LongField("mtime", &R::mtime),
+      BoolField("pack200Jar", &R::pack200_jar),
+      LongField("size", &R::size),
+      LongField("streamOffset", &R::stream_offset),
+      OpaqueField("additionals", "Ljava/util/Map;", &R::additionals),
+      EnumField("blockable", BlockableClassDesc, BlockableNames, &R::blockable),
+      StringField("condition", &R::condition),
+      LaterDecodedField<R>(std::string(kLinkedPackFileField), ClassSignature(kPackFileClassName),
+                           [](const R& file) {
+                             return file.linked_pack_file.record
+                                        ? PackFileToJava(*file.linked_pack_file.record)
+                                        : JavaRef();
+                           }),
+      ConvertedField("osConstraints", "Ljava/util/List;", &R::os_constraints, OsModelListToJava,
+                     OsModelListFromJava),
+      EnumField("override", OverrideTypeClassDesc, OverrideTypeNames, &R::override_type),
+      StringField("overrideRenameTo", &R::override_rename_to),
+      OpaqueField("pack200Properties", "Ljava/util/Map;", &R::pack200_properties),
+      LaterDecodedField<R>(
+          std::string(kPackedFileField), "Ljava/io/File;",
+          [](const R& file) { return file.packed_file ? MakeFile(*file.packed_file) : JavaRef(); }),
+      StringField("relativePath", &R::relative_path),
+      StringField("streamResourceName", &R::stream_resource_name),
+      StringField("targetPath", &R::target_path),
+  };
+  return fields;
 }
 
 }  // namespace
@@ -60,23 +100,9 @@ bool PackFileLink::operator==(const PackFileLink& other) const {
 }
 
 const JavaClassDescPtr& PackFileClassDesc() {
-  static const JavaClassDescPtr desc = MakeClassDesc(
-      std::string(kPackFileClassName), kPackFileSerialVersion, kScSerializable,
-      {PrimitiveField('I', "instanceId"), PrimitiveField('Z', "isDirectory"),
-       PrimitiveField('J', "length"), PrimitiveField('J', "mtime"),
-       PrimitiveField('Z', "pack200Jar"), PrimitiveField('J', "size"),
-       PrimitiveField('J', "streamOffset"), ObjectField("additionals", "Ljava/util/Map;"),
-       ObjectField("blockable", "Lcom/izforge/izpack/api/data/Blockable;"),
-       ObjectField("condition", "Ljava/lang/String;"),
-       ObjectField("linkedPackFile", "Lcom/izforge/izpack/api/data/PackFile;"),
-       ObjectField("osConstraints", "Ljava/util/List;"),
-       ObjectField("override", "Lcom/izforge/izpack/api/data/OverrideType;"),
-       ObjectField("overrideRenameTo", "Ljava/lang/String;"),
-       ObjectField("pack200Properties", "Ljava/util/Map;"),
-       ObjectField("packedFile", "Ljava/io/File;"),
-       ObjectField("relativePath", "Ljava/lang/String;"),
-       ObjectField("streamResourceName", "Ljava/lang/String;"),
-       ObjectField("targetPath", "Ljava/lang/String;")});
+  static const JavaClassDescPtr desc =
+      MakeClassDesc(std::string(kPackFileClassName), kPackFileSerialVersion, kScSerializable,
+                    PackFileFields().Declarations());
   return desc;
 }
 
@@ -91,33 +117,13 @@ const JavaClassDescPtr& BlockableClassDesc() {
 }
 
 JavaRef PackFileToJava(const PackFileRecord& file, JavaRef* packed_file) {
-  JavaRef file_node = file.packed_file ? MakeFile(*file.packed_file) : JavaRef();
-  if (packed_file != nullptr) *packed_file = file_node;
-  JavaRef linked =
-      file.linked_pack_file.record ? PackFileToJava(*file.linked_pack_file.record) : JavaRef();
-  return JavaObjectBuilder(PackFileClassDesc())
-      .SetInt("instanceId", file.instance_id)
-      .SetBool("isDirectory", file.is_directory)
-      .SetLong("length", file.length)
-      .SetLong("mtime", file.mtime)
-      .SetBool("pack200Jar", file.pack200_jar)
-      .SetLong("size", file.size)
-      .SetLong("streamOffset", file.stream_offset)
-      .SetRef("additionals", OpaqueToJava(file.additionals))
-      .SetRef("blockable",
-              MakeJavaEnum(BlockableClassDesc(), std::string(BlockableName(file.blockable))))
-      .SetString("condition", file.condition)
-      .SetRef("linkedPackFile", linked)
-      .SetRef("osConstraints", OsModelListToJava(file.os_constraints))
-      .SetRef("override", MakeJavaEnum(OverrideTypeClassDesc(),
-                                       std::string(OverrideTypeName(file.override_type))))
-      .SetString("overrideRenameTo", file.override_rename_to)
-      .SetRef("pack200Properties", OpaqueToJava(file.pack200_properties))
-      .SetRef("packedFile", file_node)
-      .SetString("relativePath", file.relative_path)
-      .SetString("streamResourceName", file.stream_resource_name)
-      .SetString("targetPath", file.target_path)
-      .Build();
+  JavaObjectBuilder builder(PackFileClassDesc());
+  PackFileFields().Write(file, &builder);
+  JavaRef object = builder.Build();
+  if (packed_file != nullptr) {
+    *packed_file = std::get<JavaRef>(*object->AsObject()->FindField(kPackedFileField));
+  }
+  return object;
 }
 
 bool PackFileFromJava(const JavaRef& ref, RecordDecodeContext* context, PackFileRecord* out,
@@ -126,37 +132,20 @@ bool PackFileFromJava(const JavaRef& ref, RecordDecodeContext* context, PackFile
   if (object == nullptr) return false;
   JavaFieldReader f(*object, context);
   PackFileRecord file;
-  size_t blockable = 0, override_type = 0;
-  JavaRef linked, os_constraints, file_node;
-  bool ok =
-      f.Int("instanceId", &file.instance_id, err) &&
-      f.Bool("isDirectory", &file.is_directory, err) && f.Long("length", &file.length, err) &&
-      f.Long("mtime", &file.mtime, err) && f.Bool("pack200Jar", &file.pack200_jar, err) &&
-      f.Long("size", &file.size, err) && f.Long("streamOffset", &file.stream_offset, err) &&
-      f.Opaque("additionals", &file.additionals, err) &&
-      f.EnumIndex("blockable", kBlockableClassName, BlockableNames(), &blockable, err) &&
-      f.String("condition", &file.condition, err) && f.Ref("linkedPackFile", &linked, err) &&
-      f.Ref("osConstraints", &os_constraints, err) &&
-      OsModelListFromJava(os_constraints, context, f.Where("osConstraints"), &file.os_constraints,
-                          err) &&
-      f.EnumIndex("override", kOverrideTypeClassName, OverrideTypeNames(), &override_type, err) &&
-      f.String("overrideRenameTo", &file.override_rename_to, err) &&
-      f.Opaque("pack200Properties", &file.pack200_properties, err) &&
-      f.Ref("packedFile", &file_node, err) && f.String("relativePath", &file.relative_path, err) &&
-      f.String("streamResourceName", &file.stream_resource_name, err) &&
-      f.String("targetPath", &file.target_path, err);
-  if (!ok) return false;
-  file.blockable = static_cast<Blockable>(blockable);
-  file.override_type = static_cast<OverrideType>(override_type);
+  JavaRef linked, file_node;
+  if (!PackFileFields().Read(f, &file, err) || !f.Ref(kLinkedPackFileField, &linked, err) ||
+      !f.Ref(kPackedFileField, &file_node, err)) {
+    return false;
+  }
   if (file_node) {
     std::string path;
-    if (!DecodeFile(file_node, &path, err)) return FailWithContext(f.Where("packedFile"), err);
-    if (!context->Charge(path.size(), err)) return FailWithContext(f.Where("packedFile"), err);
+    if (!DecodeFile(file_node, &path, err)) return FailWithContext(f.Where(kPackedFileField), err);
+    if (!context->Charge(path.size(), err)) return FailWithContext(f.Where(kPackedFileField), err);
     file.packed_file = std::move(path);
   }
   if (linked) {
     if (context->depth >= kMaxLinkDepth) {
-      *err = f.Where("linkedPackFile") + ": linked files nested more than " +
+      *err = f.Where(kLinkedPackFileField) + ": linked files nested more than " +
              std::to_string(kMaxLinkDepth) + " deep";
       return false;
     }
@@ -165,7 +154,7 @@ bool PackFileFromJava(const JavaRef& ref, RecordDecodeContext* context, PackFile
     bool linked_ok = context->Charge(kRecordElementCost, err) &&
                      PackFileFromJava(linked, context, record.get(), err);
     --context->depth;
-    if (!linked_ok) return FailWithContext(f.Where("linkedPackFile"), err);
+    if (!linked_ok) return FailWithContext(f.Where(kLinkedPackFileField), err);
     file.linked_pack_file.record = std::move(record);
   }
   if (packed_file != nullptr) *packed_file = file_node;

@@ -3,37 +3,60 @@
 #include <utility>
 
 #include "archive/object_stream_format.h"
+#include "archive/record_field_table.h"
 
 namespace tarvenix {
 
-const JavaClassDescPtr& PackInfoClassDesc() {
-  static const JavaClassDescPtr desc =
-      MakeClassDesc(std::string(kPackInfoClassName), kPackInfoSerialVersion, kScSerializable,
-                    {ObjectField("executables", "Ljava/util/List;"),
-                     ObjectField("files", "Ljava/util/LinkedHashMap;"),
-                     ObjectField("pack", "Lcom/izforge/izpack/api/data/Pack;"),
-                     ObjectField("parsables", "Ljava/util/List;"),
-                     ObjectField("updateChecks", "Ljava/util/List;")});
-  return desc;
-}
+namespace {
 
-JavaRef PackInfoToJava(const PackInfoRecord& info) {
+// Decoded after the table: the pack comes first, since the messages about
+// executables and files name it.
+constexpr std::string_view kExecutablesField = "executables";
+constexpr std::string_view kFilesField = "files";
+constexpr std::string_view kPackField = "pack";
+
+JavaRef FilesToJava(const std::vector<PackFileRecord>& records) {
   JavaEntries files;
-  files.reserve(info.files.size());
-  for (const PackFileRecord& file : info.files) {
+  files.reserve(records.size());
+  for (const PackFileRecord& file : records) {
     JavaRef packed_file;
     JavaRef key = PackFileToJava(file, &packed_file);
     // The value is the key's own File object, which the stream then holds as
     // a back-reference.
     files.emplace_back(std::move(key), std::move(packed_file));
   }
-  return JavaObjectBuilder(PackInfoClassDesc())
-      .SetRef("executables", ListToJava(info.executables, ExecutableFileToJava))
-      .SetRef("files", MakeLinkedHashMap(std::move(files)))
-      .SetRef("pack", PackToJava(info.pack))
-      .SetRef("parsables", OpaqueToJava(info.parsables))
-      .SetRef("updateChecks", OpaqueToJava(info.update_checks))
-      .Build();
+  return MakeLinkedHashMap(std::move(files));
+}
+
+const RecordFieldTable<PackInfoRecord>& PackInfoFields() {
+  using R = PackInfoRecord;
+  static const RecordFieldTable<PackInfoRecord> fields = {
+      LaterDecodedField<R>(
+          std::string(kExecutablesField), "Ljava/util/List;",
+          [](const R& info) { return ListToJava(info.executables, ExecutableFileToJava); }),
+      LaterDecodedField<R>(std::string(kFilesField), "Ljava/util/LinkedHashMap;",
+                           [](const R& info) { return FilesToJava(info.files); }),
+      LaterDecodedField<R>(std::string(kPackField), ClassSignature(kPackClassName),
+                           [](const R& info) { return PackToJava(info.pack); }),
+      OpaqueField("parsables", "Ljava/util/List;", &R::parsables),
+      OpaqueField("updateChecks", "Ljava/util/List;", &R::update_checks),
+  };
+  return fields;
+}
+
+}  // namespace
+
+const JavaClassDescPtr& PackInfoClassDesc() {
+  static const JavaClassDescPtr desc =
+      MakeClassDesc(std::string(kPackInfoClassName), kPackInfoSerialVersion, kScSerializable,
+                    PackInfoFields().Declarations());
+  return desc;
+}
+
+JavaRef PackInfoToJava(const PackInfoRecord& info) {
+  JavaObjectBuilder builder(PackInfoClassDesc());
+  PackInfoFields().Write(info, &builder);
+  return builder.Build();
 }
 
 bool PackInfoFromJava(const JavaRef& ref, RecordDecodeContext* context, PackInfoRecord* out,
@@ -43,16 +66,17 @@ bool PackInfoFromJava(const JavaRef& ref, RecordDecodeContext* context, PackInfo
   JavaFieldReader f(*object, context);
   PackInfoRecord info;
   JavaRef executables, files, pack;
-  if (!f.Ref("executables", &executables, err) || !f.Ref("files", &files, err) ||
-      !f.Ref("pack", &pack, err) || !f.Opaque("parsables", &info.parsables, err) ||
-      !f.Opaque("updateChecks", &info.update_checks, err)) {
+  if (!PackInfoFields().Read(f, &info, err) || !f.Ref(kExecutablesField, &executables, err) ||
+      !f.Ref(kFilesField, &files, err) || !f.Ref(kPackField, &pack, err)) {
     return false;
   }
-  if (!PackFromJava(pack, context, &info.pack, err)) return FailWithContext(f.Where("pack"), err);
+  if (!PackFromJava(pack, context, &info.pack, err)) {
+    return FailWithContext(f.Where(kPackField), err);
+  }
   const std::string pack_name = info.pack.name.value_or("(unnamed)");
 
   std::vector<JavaRef> elements;
-  if (!ListElementsFromJava(executables, context, f.Where("executables"), &elements, err)) {
+  if (!ListElementsFromJava(executables, context, f.Where(kExecutablesField), &elements, err)) {
     return false;
   }
   for (size_t i = 0; i < elements.size(); ++i) {
@@ -66,7 +90,7 @@ bool PackInfoFromJava(const JavaRef& ref, RecordDecodeContext* context, PackInfo
   JavaEntries entries;
   if (!DecodeMap(files, &entries, err) ||
       !context->Charge(entries.size() * kRecordElementCost, err)) {
-    return FailWithContext(f.Where("files"), err);
+    return FailWithContext(f.Where(kFilesField), err);
   }
   info.files.reserve(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) {
