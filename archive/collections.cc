@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 
 #include "archive/object_stream_format.h"
@@ -24,6 +25,34 @@ uint32_t FloatBits(float f) {
 }
 
 std::string Name(std::string_view name) { return std::string(name); }
+
+// A field that a collection class declares, spelled once for the class's
+// descriptor, its builder and its reader. Object fields carry their declared
+// type's signature.
+struct CollectionField {
+  char type_code;
+  std::string_view name;
+  std::string_view signature;
+};
+
+constexpr CollectionField kArrayListSizeField{'I', "size", ""};
+// HashMap and Hashtable declare the same two.
+constexpr CollectionField kLoadFactorField{'F', "loadFactor", ""};
+constexpr CollectionField kThresholdField{'I', "threshold", ""};
+constexpr CollectionField kAccessOrderField{'Z', "accessOrder", ""};
+constexpr CollectionField kComparatorField{'L', "comparator", "Ljava/util/Comparator;"};
+constexpr CollectionField kDefaultsField{'L', "defaults", "Ljava/util/Properties;"};
+constexpr CollectionField kFilePathField{'L', "path", "Ljava/lang/String;"};
+
+std::vector<JavaField> Declare(std::initializer_list<CollectionField> fields) {
+  std::vector<JavaField> declarations;
+  for (const CollectionField& field : fields) {
+    declarations.push_back(field.type_code == 'L'
+                               ? ObjectField(Name(field.name), Name(field.signature))
+                               : PrimitiveField(field.type_code, Name(field.name)));
+  }
+  return declarations;
+}
 
 // Reads what a write method wrote: primitive data may run across consecutive
 // blocks, and an object may only be read once the current block is used up,
@@ -117,11 +146,11 @@ const JavaObject* ObjectOf(const JavaRef& ref, const JavaClassDesc& desc, std::s
   return object;
 }
 
-bool FieldOf(const JavaObject& object, std::string_view name, char type_code, const JavaValue** out,
+bool FieldOf(const JavaObject& object, const CollectionField& field, const JavaValue** out,
              std::string* err) {
-  const JavaValue* value = object.FindField(name);
-  if (value == nullptr || !ValueMatchesType(*value, type_code)) {
-    *err = object.desc->name + ": field " + std::string(name) + " is missing or of another type";
+  const JavaValue* value = object.FindField(field.name);
+  if (value == nullptr || !ValueMatchesType(*value, field.type_code)) {
+    *err = object.desc->name + ": field " + Name(field.name) + " is missing or of another type";
     return false;
   }
   *out = value;
@@ -174,8 +203,8 @@ void AddPairs(JavaObjectBuilder* builder, std::string_view class_name, JavaEntri
 
 JavaRef BuildHashMapLike(const JavaClassDescPtr& desc, JavaEntries entries) {
   JavaObjectBuilder builder(desc);
-  builder.SetFloat("loadFactor", kLoadFactor)
-      .SetInt("threshold", HashMapThreshold(entries.size()))
+  builder.SetFloat(kLoadFactorField.name, kLoadFactor)
+      .SetInt(kThresholdField.name, HashMapThreshold(entries.size()))
       .AddBlock(kHashMapClassName, BigEndian32(HashMapBucketCount(entries.size())) +
                                        BigEndian32(static_cast<uint32_t>(entries.size())));
   AddPairs(&builder, kHashMapClassName, std::move(entries));
@@ -185,8 +214,8 @@ JavaRef BuildHashMapLike(const JavaClassDescPtr& desc, JavaEntries entries) {
 JavaRef BuildHashtableLike(const JavaClassDescPtr& desc, int32_t buckets, JavaEntries entries) {
   JavaObjectBuilder builder(desc);
   // A JDK computes the threshold in float arithmetic.
-  builder.SetFloat("loadFactor", kLoadFactor)
-      .SetInt("threshold", static_cast<int32_t>(static_cast<float>(buckets) * kLoadFactor))
+  builder.SetFloat(kLoadFactorField.name, kLoadFactor)
+      .SetInt(kThresholdField.name, static_cast<int32_t>(static_cast<float>(buckets) * kLoadFactor))
       .AddBlock(kHashtableClassName,
                 BigEndian32(buckets) + BigEndian32(static_cast<uint32_t>(entries.size())));
   AddPairs(&builder, kHashtableClassName, std::move(entries));
@@ -198,7 +227,7 @@ JavaRef BuildHashtableLike(const JavaClassDescPtr& desc, int32_t buckets, JavaEn
 const JavaClassDescPtr& ArrayListClassDesc() {
   static const JavaClassDescPtr desc =
       MakeClassDesc(Name(kArrayListClassName), kArrayListSerialVersion,
-                    kScSerializable | kScWriteMethod, {PrimitiveField('I', "size")});
+                    kScSerializable | kScWriteMethod, Declare({kArrayListSizeField}));
   return desc;
 }
 
@@ -209,44 +238,44 @@ const JavaClassDescPtr& HashSetClassDesc() {
 }
 
 const JavaClassDescPtr& HashMapClassDesc() {
-  static const JavaClassDescPtr desc = MakeClassDesc(
-      Name(kHashMapClassName), kHashMapSerialVersion, kScSerializable | kScWriteMethod,
-      {PrimitiveField('F', "loadFactor"), PrimitiveField('I', "threshold")});
+  static const JavaClassDescPtr desc =
+      MakeClassDesc(Name(kHashMapClassName), kHashMapSerialVersion,
+                    kScSerializable | kScWriteMethod, Declare({kLoadFactorField, kThresholdField}));
   return desc;
 }
 
 const JavaClassDescPtr& LinkedHashMapClassDesc() {
   static const JavaClassDescPtr desc =
       MakeClassDesc(Name(kLinkedHashMapClassName), kLinkedHashMapSerialVersion, kScSerializable,
-                    {PrimitiveField('Z', "accessOrder")}, HashMapClassDesc());
+                    Declare({kAccessOrderField}), HashMapClassDesc());
   return desc;
 }
 
 const JavaClassDescPtr& TreeMapClassDesc() {
-  static const JavaClassDescPtr desc = MakeClassDesc(
-      Name(kTreeMapClassName), kTreeMapSerialVersion, kScSerializable | kScWriteMethod,
-      {ObjectField("comparator", "Ljava/util/Comparator;")});
+  static const JavaClassDescPtr desc =
+      MakeClassDesc(Name(kTreeMapClassName), kTreeMapSerialVersion,
+                    kScSerializable | kScWriteMethod, Declare({kComparatorField}));
   return desc;
 }
 
 const JavaClassDescPtr& HashtableClassDesc() {
-  static const JavaClassDescPtr desc = MakeClassDesc(
-      Name(kHashtableClassName), kHashtableSerialVersion, kScSerializable | kScWriteMethod,
-      {PrimitiveField('F', "loadFactor"), PrimitiveField('I', "threshold")});
+  static const JavaClassDescPtr desc =
+      MakeClassDesc(Name(kHashtableClassName), kHashtableSerialVersion,
+                    kScSerializable | kScWriteMethod, Declare({kLoadFactorField, kThresholdField}));
   return desc;
 }
 
 const JavaClassDescPtr& PropertiesClassDesc() {
   static const JavaClassDescPtr desc =
       MakeClassDesc(Name(kPropertiesClassName), kPropertiesSerialVersion, kScSerializable,
-                    {ObjectField("defaults", "Ljava/util/Properties;")}, HashtableClassDesc());
+                    Declare({kDefaultsField}), HashtableClassDesc());
   return desc;
 }
 
 const JavaClassDescPtr& FileClassDesc() {
   static const JavaClassDescPtr desc =
       MakeClassDesc(Name(kFileClassName), kFileSerialVersion, kScSerializable | kScWriteMethod,
-                    {ObjectField("path", "Ljava/lang/String;")});
+                    Declare({kFilePathField}));
   return desc;
 }
 
@@ -283,7 +312,7 @@ int32_t PropertiesBucketCount(size_t size) {
 JavaRef MakeArrayList(std::vector<JavaRef> elements) {
   JavaObjectBuilder builder(ArrayListClassDesc());
   uint32_t size = static_cast<uint32_t>(elements.size());
-  builder.SetInt("size", static_cast<int32_t>(size))
+  builder.SetInt(kArrayListSizeField.name, static_cast<int32_t>(size))
       .AddBlock(kArrayListClassName, BigEndian32(size));
   for (JavaRef& element : elements) builder.AddContent(kArrayListClassName, std::move(element));
   return builder.Build();
@@ -334,7 +363,8 @@ JavaRef MakeProperties(const std::vector<std::pair<std::string, std::string>>& e
 
 JavaRef MakeFile(std::string path) {
   JavaObjectBuilder builder(FileClassDesc());
-  builder.SetString("path", std::move(path)).AddBlock(kFileClassName, std::string("\0/", 2));
+  builder.SetString(kFilePathField.name, std::move(path))
+      .AddBlock(kFileClassName, std::string("\0/", 2));
   return builder.Build();
 }
 
@@ -347,7 +377,7 @@ bool DecodeArrayList(const JavaRef& ref, std::vector<JavaRef>* elements, std::st
   const JavaObject* object = ObjectOf(ref, *ArrayListClassDesc(), err);
   if (object == nullptr) return false;
   const JavaValue* size;
-  if (!FieldOf(*object, "size", 'I', &size, err)) return false;
+  if (!FieldOf(*object, kArrayListSizeField, &size, err)) return false;
   int32_t count = std::get<int32_t>(*size);
   const std::string what(kArrayListClassName);
   if (!CheckCount(count, what, err)) return false;
@@ -384,7 +414,7 @@ bool DecodeMap(const JavaRef& ref, JavaEntries* entries, std::string* err) {
         name == kHashMapClassName ? HashMapClassDesc() : LinkedHashMapClassDesc();
     if (ObjectOf(ref, *desc, err) == nullptr) return false;
     const JavaValue* load_factor;
-    if (!FieldOf(*object, "loadFactor", 'F', &load_factor, err)) return false;
+    if (!FieldOf(*object, kLoadFactorField, &load_factor, err)) return false;
     if (!CheckLoadFactor(std::get<float>(*load_factor), name, err)) return false;
     AnnotationCursor cursor(object->class_data.front().annotation, name);
     int32_t buckets, count;
@@ -395,7 +425,7 @@ bool DecodeMap(const JavaRef& ref, JavaEntries* entries, std::string* err) {
   if (name == kTreeMapClassName) {
     if (ObjectOf(ref, *TreeMapClassDesc(), err) == nullptr) return false;
     const JavaValue* comparator;
-    if (!FieldOf(*object, "comparator", 'L', &comparator, err)) return false;
+    if (!FieldOf(*object, kComparatorField, &comparator, err)) return false;
     if (std::get<JavaRef>(*comparator)) {
       *err = name + " with a comparator is not supported";
       return false;
@@ -411,14 +441,14 @@ bool DecodeMap(const JavaRef& ref, JavaEntries* entries, std::string* err) {
     if (ObjectOf(ref, *desc, err) == nullptr) return false;
     if (name == kPropertiesClassName) {
       const JavaValue* defaults;
-      if (!FieldOf(*object, "defaults", 'L', &defaults, err)) return false;
+      if (!FieldOf(*object, kDefaultsField, &defaults, err)) return false;
       if (std::get<JavaRef>(*defaults)) {
         *err = name + " with defaults is not supported";
         return false;
       }
     }
     const JavaValue* load_factor;
-    if (!FieldOf(*object, "loadFactor", 'F', &load_factor, err)) return false;
+    if (!FieldOf(*object, kLoadFactorField, &load_factor, err)) return false;
     if (!CheckLoadFactor(std::get<float>(*load_factor), name, err)) return false;
     AnnotationCursor cursor(object->class_data.front().annotation, name);
     int32_t buckets, count;
@@ -453,7 +483,7 @@ bool DecodeFile(const JavaRef& ref, std::string* path, std::string* err) {
   const JavaObject* object = ObjectOf(ref, *FileClassDesc(), err);
   if (object == nullptr) return false;
   const JavaValue* field;
-  if (!FieldOf(*object, "path", 'L', &field, err)) return false;
+  if (!FieldOf(*object, kFilePathField, &field, err)) return false;
   const JavaRef& text = std::get<JavaRef>(*field);
   if (!text || !text->AsString()) {
     *err = Name(kFileClassName) + ": path is " + JavaTypeName(text) + ", not a string";
