@@ -21,17 +21,11 @@ struct PackCatalogue {
   std::vector<PackStreamPlan> streams;  // parallel to `packs`
 };
 
-// Builds the catalogue records and the stream plans from the scanned packs.
-//
-// A payload file (the same file on disk: device and inode) that an earlier
-// pack already stores is not stored again: its record is linked, carrying the
-// full record of the stored copy, with its own stream offset -1 and no stream
-// name. Within a pack every file is stored. Stored files get stream offsets
-// that are the sum of the sizes before them; directories get -1. Sizes are the
-// scanned ones: the stream writer must deliver exactly those bytes.
-//
-// Records carry no build-machine path: a PackFile's packedFile is its target
-// path below the installation directory.
+// Builds the catalogue records and the stream plans from the scanned packs,
+// by BuildPackCatalogueRecords (archive/pack_catalogue_builder.h): a payload
+// file is the same file on disk (device and inode), so one that an earlier
+// pack already stores is linked to that copy rather than stored again. Sizes
+// are the scanned ones: the stream writer must deliver exactly those bytes.
 bool BuildPackCatalogue(const std::vector<ScannedPack>& packs, PackCatalogue* out,
                         std::string* err);
 

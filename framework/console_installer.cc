@@ -5,7 +5,6 @@
 #include "common/file_util.h"
 #include "framework/answer_file.h"
 #include "framework/installation_end.h"
-#include "framework/installation_rollback.h"
 #include "framework/properties_file.h"
 
 namespace tarvenix {
@@ -44,45 +43,41 @@ std::string UnreadOptionsWarning(const std::string& file, const std::vector<std:
 template <typename RunPage>
 int ConsoleInstaller::RunPages(RunPage run_page) {
   InstallData& data = *context_.data;
-  for (const PanelRecord& panel : data.panels) {
-    const std::string panel_class = panel.class_name.value_or("");
-    std::string err;
-    bool applies = false;
-    if (!sequence_.Applies(panel, &applies, &err) || !sequence_.Refresh(&err)) {
-      console_.Println(err);
-      return Finish({kExitFailed, "", false});
-    }
-    if (!applies) {
-      context_.logger->Fine("Panel " + panel_class + " does not apply here; skipped");
-      continue;
-    }
-    std::string form_name;
-    const PanelRegistry::ConsoleFactory* factory = registry_.FindConsole(panel_class, &form_name);
-    if (factory == nullptr) {
-      context_.logger->Info("No console form for panel " + panel_class + "; page skipped");
-      continue;
-    }
-    context_.logger->Fine("Console page " + form_name);
-    std::unique_ptr<ConsolePanel> page = (*factory)(context_, panel);
-    if (!page || !run_page(*page)) return Finish(OutcomeOfRefusal(*context_.exit));
-    if (StopRequested(context_)) return Finish({kExitUnpacking, "", true});
-    // Only pages passed belong in the record: a replay must not skip ahead
-    // of where this run got.
-    if (context_.answers != nullptr) {
-      pugi::xml_node element = context_.answers->AddPanel(panel_class, panel.panel_id.value_or(""));
-      page->CreateInstallationRecord(data, element);
-    }
-    if (!sequence_.Refresh(&err)) {
-      console_.Println(err);
-      return Finish({kExitFailed, "", false});
-    }
-  }
-  // The last page passed: the run ends as the user's Done would end it.
+  RunOutcome refused;
   std::string err;
-  if (StopRequested(context_)) return Finish({kExitUnpacking, "", true});
-  if (!EndInstallation(*context_.data, &err)) return Finish({kExitFailed, err, false});
-  if (context_.rollback != nullptr) context_.rollback->Commit();
-  return Finish({kExitDone, "", false});
+  const WalkEnd end = sequence_.Walk<ConsolePanel>(
+      registry_,
+      [&](const PageForm<ConsolePanel>& form) {
+        context_.logger->Fine("Console page " + form.form_name);
+        std::unique_ptr<ConsolePanel> page = form.make(context_, form.panel);
+        if (!page || !run_page(*page)) {
+          refused = OutcomeOfRefusal(*context_.exit);
+          return PageStep::kStop;
+        }
+        if (StopRequested(context_)) {
+          refused = {kExitUnpacking, "", true};
+          return PageStep::kStop;
+        }
+        // Only pages passed belong in the record: a replay must not skip
+        // ahead of where this run got.
+        if (context_.answers != nullptr) {
+          pugi::xml_node element = context_.answers->AddPanel(form.panel.class_name.value_or(""),
+                                                              form.panel.panel_id.value_or(""));
+          page->CreateInstallationRecord(data, element);
+        }
+        return PageStep::kNext;
+      },
+      &err);
+  switch (end) {
+    case WalkEnd::kFailed:
+      console_.Println(err);
+      return Finish({kExitFailed, "", false});
+    case WalkEnd::kStopped:
+      return Finish(refused);
+    case WalkEnd::kLastPagePassed:
+      break;
+  }
+  return Finish(OutcomeAfterLastPage(context_));
 }
 
 int ConsoleInstaller::Finish(const RunOutcome& outcome) {

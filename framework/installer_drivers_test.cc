@@ -205,6 +205,88 @@ FakeConsolePage::Body Succeed() {
   return [](InstallData&, Console*) { return true; };
 }
 
+// The walk the drivers share, driven by scripted steps: pages are visited
+// where the steps lead, and only pages that take part and have a form of the
+// kind walked are visited at all.
+TEST(PageSequenceTest, WalkFollowsTheStepsOfItsVisitor) {
+  struct Case {
+    const char* label;
+    std::vector<PageStep> steps;  // the visitor's answers in order, then kNext
+    WalkEnd end;
+    std::vector<std::string> visits;
+  };
+  const PageStep kNext = PageStep::kNext, kBack = PageStep::kBack, kStop = PageStep::kStop;
+  const Case cases[] = {
+      {"every page passes", {}, WalkEnd::kLastPagePassed, {"a", "b", "c"}},
+      {"back from the second page and on again",
+       {kNext, kBack},
+       WalkEnd::kLastPagePassed,
+       {"a", "b", "a", "b", "c"}},
+      {"back twice, then back from the first page shows it again",
+       {kNext, kNext, kBack, kBack, kBack},
+       WalkEnd::kLastPagePassed,
+       {"a", "b", "c", "b", "a", "a", "b", "c"}},
+      {"stop", {kNext, kStop}, WalkEnd::kStopped, {"a", "b"}},
+      {"stop after going back", {kNext, kBack, kStop}, WalkEnd::kStopped, {"a", "b", "a"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    DriverFixture f;
+    for (const char* name : {"x.QXAConsolePanel", "x.QXBConsolePanel", "x.QXCConsolePanel"}) {
+      f.Console(name, Succeed());
+    }
+    std::vector<std::string> visits;
+    std::string err;
+    const WalkEnd end = f.sequence->Walk<ConsolePanel>(
+        f.registry,
+        [&](const PageForm<ConsolePanel>& form) {
+          visits.push_back(*form.panel.panel_id);
+          return visits.size() <= c.steps.size() ? c.steps[visits.size() - 1] : kNext;
+        },
+        &err);
+    EXPECT_EQ(end, c.end) << err;
+    EXPECT_EQ(visits, c.visits);
+  }
+
+  // Another kind of form: only the page that has one is visited.
+  DriverFixture f;
+  f.Console("x.QXAConsolePanel", Succeed());
+  f.Automation("x.QXBPanelAutomation",
+               [](InstallData&, const pugi::xml_node&, std::string*) { return true; });
+  std::vector<std::string> visits;
+  std::string err;
+  EXPECT_EQ(f.sequence->Walk<PanelAutomation>(
+                f.registry,
+                [&](const PageForm<PanelAutomation>& form) {
+                  visits.push_back(form.form_name);
+                  return kNext;
+                },
+                &err),
+            WalkEnd::kLastPagePassed);
+  EXPECT_THAT(visits, ElementsAre("x.QXBPanelAutomation"));
+}
+
+TEST(PageSequenceTest, WalkSkipsPagesWhoseConditionFailsAndStopsOnOneItCannotDecide) {
+  DriverFixture f;
+  for (const char* name : {"x.QXAConsolePanel", "x.QXBConsolePanel", "x.QXCConsolePanel"}) {
+    f.Console(name, Succeed());
+  }
+  f.data.panels[0].condition = "izpack.windowsinstall";
+  f.data.panels[2].condition = "no.such.condition";
+  std::vector<std::string> visits;
+  std::string err;
+  EXPECT_EQ(f.sequence->Walk<ConsolePanel>(
+                f.registry,
+                [&](const PageForm<ConsolePanel>& form) {
+                  visits.push_back(*form.panel.panel_id);
+                  return PageStep::kNext;
+                },
+                &err),
+            WalkEnd::kFailed);
+  EXPECT_THAT(visits, ElementsAre("b"));
+  EXPECT_EQ(err, "Cannot decide the condition of panel c: unknown condition 'no.such.condition'");
+}
+
 TEST(ConsoleInstallerTest, PagesRunInOrderAndUnregisteredOnesAreSkipped) {
   DriverFixture f;
   f.Console("x.QXAConsolePanel", [](InstallData& d, Console* c) {

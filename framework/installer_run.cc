@@ -22,7 +22,7 @@
 #include "framework/installer_verify.h"
 #include "framework/installer_version.h"
 #include "framework/instance_lock.h"
-#include "framework/java_properties.h"
+#include "framework/properties_file.h"
 #include "framework/real_process_runner.h"
 #include "framework/signal_cleanup.h"
 #include "framework/start_directory.h"
@@ -150,12 +150,20 @@ int RunInstaller(const HandOver& hand_over, const InstallerRegistrations& regist
       !ReadAnswerFile(cl.answer_file, &answers, &err)) {
     return UsageError(err);
   }
-  if (!cl.defaults_file.empty() && !ReadJavaPropertiesFile(cl.defaults_file, &defaults, &err)) {
-    return UsageError("cannot read the defaults file " + err);
+  if (!cl.defaults_file.empty()) {
+    PropertiesFile file;
+    if (!PropertiesFile::Load(cl.defaults_file, &file, &err)) {
+      return UsageError("cannot read the defaults file " + err);
+    }
+    defaults = file.ToMap();
   }
   if (cl.action == CommandLine::Action::kProperties) {
-    if (!cl.options_file.empty() && !ReadJavaPropertiesFile(cl.options_file, &properties, &err)) {
-      return UsageError("cannot read the options file " + err);
+    if (!cl.options_file.empty()) {
+      PropertiesFile file;
+      if (!PropertiesFile::Load(cl.options_file, &file, &err)) {
+        return UsageError("cannot read the options file " + err);
+      }
+      properties = file.ToMap();
     }
     for (const auto& entry : properties) options_file_keys.push_back(entry.first);
     if (cl.system_options) {

@@ -26,6 +26,9 @@ bool IsUtf8(std::string_view text) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\f'; }
 
+// What a Java string's lone surrogate becomes in UTF-8.
+constexpr char kUnpairedSurrogate = '?';
+
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -34,7 +37,10 @@ int HexDigit(char c) {
 }
 
 // Undoes the escapes of a key or value (Properties.loadConvert). \uXXXX gives
-// a UTF-16 unit; a surrogate must pair up with the next \uXXXX.
+// a UTF-16 unit; a high surrogate followed by a low one is one character. The
+// runtime accepts a surrogate without its other half, and such a string turns
+// into "?" wherever it leaves the runtime as UTF-8 (a file name, an output
+// line): that is what the installer would have used, so it is what we keep.
 bool Unescape(std::string_view in, std::string* out, std::string* err) {
   out->clear();
   uint32_t high = 0;  // a pending high surrogate
@@ -71,29 +77,25 @@ bool Unescape(std::string_view in, std::string* out, std::string* err) {
       continue;  // a lone backslash at the very end: the runtime drops it too
     }
     if (high != 0) {
-      if (!escaped_unit || unit < 0xDC00 || unit > 0xDFFF) {
-        *err = "\\u escape of a high surrogate without its low surrogate";
-        return false;
+      if (escaped_unit && unit >= 0xDC00 && unit <= 0xDFFF) {
+        AppendUtf8(0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00), out);
+        high = 0;
+        continue;
       }
-      AppendUtf8(0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00), out);
+      *out += kUnpairedSurrogate;
       high = 0;
-      continue;
     }
     if (!escaped_unit) {
       *out += c;
     } else if (unit >= 0xD800 && unit <= 0xDBFF) {
       high = unit;
     } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-      *err = "\\u escape of a low surrogate without its high surrogate";
-      return false;
+      *out += kUnpairedSurrogate;
     } else {
       AppendUtf8(unit, out);
     }
   }
-  if (high != 0) {
-    *err = "\\u escape of a high surrogate without its low surrogate";
-    return false;
-  }
+  if (high != 0) *out += kUnpairedSurrogate;
   return true;
 }
 

@@ -2,7 +2,8 @@
 #define FRAMEWORK_PROPERTIES_FILE_H_
 
 // Java .properties text: the "-options" files that feed a console
-// installation and the options template the installer writes.
+// installation, the "-defaults-file", the build's version properties and the
+// options template the installer writes.
 //
 // Reading follows java.util.Properties.load: logical lines made of natural
 // lines (ended by LF, CR or CR LF) joined where a line ends in an odd number
@@ -11,7 +12,9 @@
 // the key running to the first unescaped '=', ':' or blank, then blanks, at
 // most one '=' or ':' and blanks again before the value; escapes \t \n \r \f,
 // \uXXXX (exactly four hex digits) and a backslash before any other character
-// standing for that character.
+// standing for that character. A \uXXXX surrogate pair is one character; a
+// surrogate without its other half, which a Java string may hold, is read as
+// the "?" that string becomes when written out as UTF-8.
 //
 // Characters: a file that is valid UTF-8 is read as UTF-8, any other as
 // ISO-8859-1 (the JDK's resource bundles decide the same way). A JDK 9 or
@@ -38,9 +41,9 @@ class PropertiesFile {
  public:
   using Entry = std::pair<std::string, std::string>;  // UTF-8 key and value
 
-  // Parses `text`; `name` (the file) and a line number lead every error,
-  // which is a malformed \uXXXX escape or a \uXXXX surrogate without its
-  // other half. A key given twice keeps its last value, at its first place.
+  // Parses `text`; `name` (the file) and a line number lead the error, a
+  // malformed \uXXXX escape. A key given twice keeps its last value, at its
+  // first place.
   static bool Parse(std::string_view text, std::string_view name, PropertiesFile* out,
                     std::string* err);
   // Reads `path` (refused past kMaxInputFileBytes) and parses it.

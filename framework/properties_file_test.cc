@@ -15,7 +15,6 @@
 namespace tarvenix {
 namespace {
 
-using ::testing::HasSubstr;
 using testing::ProcessResult;
 using Map = std::map<std::string, std::string>;
 
@@ -90,6 +89,7 @@ TEST(PropertiesFileTest, ReadsAsTheRuntimeReads) {
       "latin1=caf\xE9 \xA3\xFF\n",
       "   \f\t lead=blanks of every kind\n",
       "key\\\n  continued=v\n",
+      "lone=\\uD800|\\uDE00|\\uDE00\\uD83D|\\uD800\\uD83D\\uDE00|\\uD83D\n\\uDBFFkey=v\n",
   };
   testing::TempDir dir;
   std::vector<std::string> files;
@@ -108,6 +108,48 @@ TEST(PropertiesFileTest, ReadsAsTheRuntimeReads) {
   }
 }
 
+// The same corners with the expected entries written out, so that a fault
+// shows without a runtime at hand.
+TEST(PropertiesFileTest, ReadsKnownTexts) {
+  struct Case {
+    const char* label;
+    std::string text;
+    Map expected;
+  };
+  const Case cases[] = {
+      {"separators",
+       "a=1\nb:2\nc 3\nd = 4\ne\t:\t5\n",
+       {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}, {"e", "5"}}},
+      {"only the first separator splits", "k=a=b:c\n", {{"k", "a=b:c"}}},
+      {"comments and blank lines", "# c\n! c\n   \n  # indented\nk=v\n", {{"k", "v"}}},
+      {"key without value", "alone\nempty=\n", {{"alone", ""}, {"empty", ""}}},
+      {"line ends", "a=1\r\nb=2\rc=3", {{"a", "1"}, {"b", "2"}, {"c", "3"}}},
+      {"continuation skips leading blanks",
+       "k=one \\\n    two\\\n three\n",
+       {{"k", "one twothree"}}},
+      {"a comment sign on a continuation line is text", "k=a\\\n#b\n", {{"k", "a#b"}}},
+      {"even backslashes do not continue", "k=a\\\\\nl=b\n", {{"k", "a\\"}, {"l", "b"}}},
+      {"escapes", "k\\ ey\\=x=t\\tn\\nu\\u00e9\\q\n", {{"k ey=x", "t\tn\nu\xc3\xa9q"}}},
+      {"later key wins", "version=1\nversion=2\n", {{"version", "2"}}},
+      {"value keeps inner and trailing blanks", "k = a b  \n", {{"k", "a b  "}}},
+      {"surrogate pair", "k=\\uD83D\\uDE00\n", {{"k", "\xF0\x9F\x98\x80"}}},
+      {"lone high surrogate", "k=\\uD800\n", {{"k", "?"}}},
+      {"high surrogate before a plain character", "k=\\uD83Dx\n", {{"k", "?x"}}},
+      {"lone low surrogate", "k=\\uDE00\n", {{"k", "?"}}},
+      {"surrogates in the wrong order", "k=\\uDE00\\uD83D\n", {{"k", "??"}}},
+      {"high surrogate before a pair", "k=\\uD800\\uD83D\\uDE00\n", {{"k", "?\xF0\x9F\x98\x80"}}},
+      {"lone surrogate in a key", "\\uDBFF=v\n", {{"?", "v"}}},
+      {"ISO-8859-1 bytes", "k=caf\xE9 \xA3\n", {{"k", "caf\xC3\xA9 \xC2\xA3"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    PropertiesFile file;
+    std::string err;
+    ASSERT_TRUE(PropertiesFile::Parse(c.text, "f", &file, &err)) << err;
+    EXPECT_EQ(file.ToMap(), c.expected);
+  }
+}
+
 TEST(PropertiesFileTest, ReportsMalformedEscapesWithTheirLine) {
   struct Case {
     std::string text, error;
@@ -115,16 +157,16 @@ TEST(PropertiesFileTest, ReportsMalformedEscapesWithTheirLine) {
       {"a=1\nb=\\u00G1\n", "f.properties:2: malformed \\uxxxx escape"},
       {"a=1\\\n 2\n\nb=x\\u12", "f.properties:4: malformed \\uxxxx escape"},
       {"k\\u12=1\n", "f.properties:1: malformed \\uxxxx escape"},
-      // The runtime would accept these; a UTF-8 string cannot hold them.
-      {"a=\\uD83Dx\n", "f.properties:1: \\u escape of a high surrogate"},
-      {"a=\\uDE00\n", "f.properties:1: \\u escape of a low surrogate"},
+      {"k=\\u12", "f.properties:1: malformed \\uxxxx escape"},
+      {"k=\\u12g4\n", "f.properties:1: malformed \\uxxxx escape"},
+      {"k\\uZZZZ=v", "f.properties:1: malformed \\uxxxx escape"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     PropertiesFile file;
     std::string err;
     EXPECT_FALSE(PropertiesFile::Parse(c.text, "f.properties", &file, &err));
-    EXPECT_THAT(err, HasSubstr(c.error));
+    EXPECT_EQ(err, c.error);
   }
 }
 

@@ -10,9 +10,8 @@
 #include <map>
 
 #include "archive/info_record.h"
+#include "archive/pack_catalogue_builder.h"
 #include "archive/pack_info_record.h"
-#include "archive/pack_stream_layout.h"
-#include "archive/pack_stream_reader.h"
 #include "archive/zip_format.h"
 #include "archive/zip_writer.h"
 #include "common/file_util.h"
@@ -170,83 +169,71 @@ bool WriteFixtureInstaller(const FixtureInstaller& installer, const std::string&
     if (!AddSourceFile(&writer, name, source, err)) return false;
   }
 
-  // Stored copies by (pack, target), for the linked records of later packs.
-  std::map<std::pair<std::string, std::string>, std::shared_ptr<const PackFileRecord>> stored;
-  std::vector<PackInfoRecord> catalogue;
-  int32_t next_instance_id = 1;
-  for (const FixturePack& fixture : installer.packs) {
-    const std::string stream_name = PackStreamResourceName(fixture.name);
-    std::vector<PackLayoutRecord> layout_records;
-    std::vector<const FixtureFile*> stored_files;
-    std::vector<int64_t> sizes;
-    for (const FixtureFile& file : fixture.files) {
-      int64_t size = 0;
-      if (!file.directory && !file.link && !FileSize(file, &size, err)) return false;
-      PackLayoutRecord layout;
-      layout.kind = file.directory ? PackRecordKind::kDirectory
-                    : file.link    ? PackRecordKind::kLinkedFile
-                                   : PackRecordKind::kStoredFile;
-      layout.size = static_cast<uint64_t>(size);
-      layout_records.push_back(layout);
-      sizes.push_back(size);
-      if (layout.kind == PackRecordKind::kStoredFile) stored_files.push_back(&file);
-    }
-    PackStreamLayout layout;
-    if (!LayOutPackStream(layout_records, &layout, err)) return false;
-
-    PackInfoRecord info;
-    int64_t pack_size = 0;
-    for (size_t i = 0; i < fixture.files.size(); ++i) {
-      const FixtureFile& file = fixture.files[i];
-      PackFileRecord record;
-      record.instance_id = next_instance_id++;
+  // The catalogue is the compiler's: each stored file is a payload file of
+  // its own, and a linked file names the payload file of the stored copy it
+  // reads from, which an earlier pack must hold.
+  std::map<std::pair<std::string, std::string>, std::pair<uint64_t, uint64_t>> earlier_copies;
+  std::vector<CataloguePack> described;
+  for (size_t p = 0; p < installer.packs.size(); ++p) {
+    const FixturePack& fixture = installer.packs[p];
+    CataloguePack pack;
+    pack.pack.name = fixture.name;
+    pack.pack.description = fixture.description;
+    pack.pack.hidden = fixture.hidden;
+    pack.pack.uninstall = fixture.uninstall;
+    pack.pack.preselected = fixture.preselected;
+    pack.pack.required = true;
+    pack.pack.condition = fixture.condition;
+    pack.pack.lang_pack_id = fixture.lang_pack_id;
+    pack.executables = fixture.executables;
+    for (size_t f = 0; f < fixture.files.size(); ++f) {
+      const FixtureFile& file = fixture.files[f];
+      CatalogueEntry entry;
+      PackFileRecord& record = entry.record;
       record.is_directory = file.directory;
       record.override_type = file.override_type;
       record.target_path =
           file.raw_target ? *file.raw_target : std::string(kInstallPathPrefix) + file.target;
-      record.packed_file = "/build/payload/" + file.target;
-      record.stream_offset = layout.offsets[i];
       record.mtime = file.mtime;
       record.condition = file.condition;
       record.os_constraints = file.os_constraints;
+      entry.source = {p, f};
       if (file.link) {
-        auto it = stored.find(*file.link);
-        if (it == stored.end()) {
+        auto it = earlier_copies.find(*file.link);
+        if (it == earlier_copies.end()) {
           *err = file.target + ": no stored copy " + file.link->first + "/" + file.link->second;
           return false;
         }
-        record.linked_pack_file.record = it->second;
-        record.length = record.size = it->second->length;
+        entry.source = it->second;
       } else if (!file.directory) {
-        record.length = record.size = sizes[i];
-        record.stream_resource_name = stream_name;
+        int64_t size = 0;
+        if (!FileSize(file, &size, err)) return false;
+        entry.size = static_cast<uint64_t>(size);
       }
-      pack_size += record.length;
-      info.files.push_back(record);
-      if (!file.directory && !file.link) {
-        stored[{fixture.name, file.target}] = std::make_shared<const PackFileRecord>(record);
-      }
+      pack.entries.push_back(std::move(entry));
     }
-    info.executables = fixture.executables;
-    info.pack.name = fixture.name;
-    info.pack.description = fixture.description;
-    info.pack.hidden = fixture.hidden;
-    info.pack.uninstall = fixture.uninstall;
-    info.pack.preselected = fixture.preselected;
-    info.pack.required = true;
-    info.pack.condition = fixture.condition;
-    info.pack.lang_pack_id = fixture.lang_pack_id;
-    info.pack.size = info.pack.file_size = pack_size;
-    catalogue.push_back(std::move(info));
+    for (size_t f = 0; f < fixture.files.size(); ++f) {
+      const FixtureFile& file = fixture.files[f];
+      if (!file.directory && !file.link) earlier_copies[{fixture.name, file.target}] = {p, f};
+    }
+    described.push_back(std::move(pack));
+  }
+  std::vector<PackInfoRecord> catalogue;
+  std::vector<PackStreamContents> streams;
+  if (!BuildPackCatalogueRecords(described, &catalogue, &streams, err)) return false;
 
-    const std::string entry = "resources/" + stream_name;
+  for (size_t p = 0; p < installer.packs.size(); ++p) {
+    const FixturePack& fixture = installer.packs[p];
     bool ok;
     if (fixture.stream_override) {
-      ok = writer.AddBytes(entry, mtime, *fixture.stream_override, err);
+      // Damage: a stream that disagrees with its catalogue.
+      ok = writer.AddBytes(streams[p].entry_name, mtime, *fixture.stream_override, err);
     } else {
-      StoredFilesSource source(stored_files);
+      std::vector<const FixtureFile*> stored_files;
+      for (size_t index : streams[p].stored) stored_files.push_back(&fixture.files[index]);
+      StoredFilesSource source(std::move(stored_files));
       ok = writer.AddFile(
-          entry, mtime,
+          streams[p].entry_name, mtime,
           [&source](char* buf, size_t capacity, size_t* got, std::string* e) {
             return source.Read(buf, capacity, got, e);
           },

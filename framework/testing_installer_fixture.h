@@ -2,9 +2,11 @@
 #define FRAMEWORK_TESTING_INSTALLER_FIXTURE_H_
 
 // Installer archives made on the spot for tests and benchmarks: the pack
-// catalogue, the pack streams laid out as the installer compiler lays them
-// out, "customData", a message file and any further entries, and an
-// installer session over such an archive that the unpacker can run in.
+// catalogue and pack streams made by the installer compiler's own catalogue
+// code (archive/pack_catalogue_builder.h), "customData", a message file and
+// any further entries, and an installer session over such an archive that the
+// unpacker can run in. Damage that a test asks for (a stream that disagrees
+// with its catalogue) is applied to what that code made.
 
 #include <cstdint>
 #include <memory>

@@ -2,10 +2,10 @@
 
 #include <unistd.h>
 
-#include "archive/panel_messages.h"
 #include "common/file_util.h"
 #include "framework/console.h"
 #include "framework/installation_rollback.h"
+#include "framework/panel_headline.h"
 #include "framework/signal_cleanup.h"
 #include "framework/target_path.h"
 #include "framework/unpacker.h"
@@ -81,11 +81,7 @@ bool RunUnpackStep(InstallerContext& context, const LinePrinter& println,
 }
 
 bool UnpackConsolePanel::Run(InstallData& data, Console& console) {
-  PanelIdentity identity{{PanelTypeName::FromFullName(panel_.class_name.value_or(""))},
-                         panel_.panel_id.value_or("")};
-  const Variables& vars = data.variables;
-  if (std::optional<std::string> headline = FindPanelHeadline(
-          data.messages, identity, [&vars](std::string_view name) { return vars.Get(name); })) {
+  if (std::optional<std::string> headline = FindPanelHeadline(data, panel_)) {
     console.Println(*headline);
   }
   return RunUnpackStep(

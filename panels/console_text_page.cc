@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "archive/panel_messages.h"
 #include "framework/console_questions.h"
 
 namespace tarvenix {
@@ -13,15 +12,6 @@ std::string ConsoleRule(int width) {
   rule.reserve(static_cast<size_t>(width) * 3);
   for (int i = 0; i < width; ++i) rule += "\u2500";
   return rule;
-}
-
-std::string PanelHeadline(const InstallData& data, const PanelRecord& panel) {
-  const std::string panel_class = panel.class_name.value_or("");
-  PanelIdentity identity{{PanelTypeName::FromFullName(panel_class)}, panel.panel_id.value_or("")};
-  const Variables& vars = data.variables;
-  std::optional<std::string> headline = FindPanelHeadline(
-      data.messages, identity, [&vars](std::string_view name) { return vars.Get(name); });
-  return headline ? *headline : panel_class + ".headline";
 }
 
 void PrintPageHeading(Console& console, const std::string& headline) {

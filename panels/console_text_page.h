@@ -13,18 +13,12 @@
 
 #include <string>
 
-#include "archive/panel_record.h"
 #include "framework/console.h"
-#include "framework/install_data.h"
 
 namespace tarvenix {
 
 // A rule of U+2500 characters `width` columns wide (80 for a width below 1).
 std::string ConsoleRule(int width);
-
-// The page's headline: the text of "<full panel class>.headline" with
-// installer variables replaced; the id itself when no table has it.
-std::string PanelHeadline(const InstallData& data, const PanelRecord& panel);
 
 // Prints the heading block above.
 void PrintPageHeading(Console& console, const std::string& headline);

@@ -4,6 +4,7 @@
 
 #include "archive/entry_stream.h"
 #include "framework/console.h"
+#include "framework/panel_headline.h"
 #include "panels/console_text_page.h"
 
 namespace tarvenix {

@@ -1,10 +1,9 @@
 #include "runtime/product_version.h"
 
-#include <map>
 #include <optional>
 
 #include "archive/zip_reader.h"
-#include "framework/java_properties.h"
+#include "framework/properties_file.h"
 
 namespace tarvenix {
 namespace {
@@ -12,12 +11,11 @@ namespace {
 // Properties files of a build are a few hundred bytes.
 constexpr size_t kMaxPomSize = 1 << 20;
 
-std::optional<std::string> VersionOf(const std::map<std::string, std::string>& properties) {
-  auto it = properties.find("version");
-  if (it == properties.end()) return std::nullopt;
-  std::string version = it->second;
-  size_t rc = version.rfind("-RC");
-  if (rc != std::string::npos) version.resize(rc);
+std::optional<std::string> VersionOf(const PropertiesFile& properties) {
+  std::optional<std::string> version = properties.Get("version");
+  if (!version) return std::nullopt;
+  size_t rc = version->rfind("-RC");
+  if (rc != std::string::npos) version->resize(rc);
   return version;
 }
 
@@ -26,9 +24,9 @@ std::optional<std::string> FromArchive(const std::string& archive_path) {
   std::optional<ZipReader> zip = ZipReader::Open(archive_path, &err);
   if (!zip) return std::nullopt;
   const ZipEntry* entry = zip->Find(kProductPomEntry);
-  std::map<std::string, std::string> properties;
+  PropertiesFile properties;
   if (entry == nullptr || !zip->ReadToString(*entry, kMaxPomSize, &text, &err) ||
-      !ParseJavaProperties(text, &properties, &err)) {
+      !PropertiesFile::Parse(text, kProductPomEntry, &properties, &err)) {
     return std::nullopt;
   }
   return VersionOf(properties);
@@ -36,9 +34,9 @@ std::optional<std::string> FromArchive(const std::string& archive_path) {
 
 std::optional<std::string> FromBuildTree(const std::string& working_dir) {
   std::string path = (working_dir.empty() ? "." : working_dir) + "/" + kBuildPomFile;
-  std::map<std::string, std::string> properties;
+  PropertiesFile properties;
   std::string err;
-  if (!ReadJavaPropertiesFile(path, &properties, &err)) return std::nullopt;
+  if (!PropertiesFile::Load(path, &properties, &err)) return std::nullopt;
   return VersionOf(properties);
 }
 
