@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +17,7 @@
 
 #include "common/file_util.h"
 #include "common/scoped_fd.h"
+#include "common/spawn.h"
 
 extern char** environ;
 
@@ -73,69 +73,69 @@ std::string ReadFile(const std::string& path) {
   return out;
 }
 
-ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options) {
-  ProcessResult result;
-  int out_pipe[2], err_pipe[2], in_pipe[2];
-  if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0 ||
-      ::pipe2(in_pipe, O_CLOEXEC) != 0) {
-    ADD_FAILURE() << "pipe: " << std::strerror(errno);
-    return result;
-  }
-  ScopedFd out_r(out_pipe[0]), out_w(out_pipe[1]);
-  ScopedFd err_r(err_pipe[0]), err_w(err_pipe[1]);
-  ScopedFd in_r(in_pipe[0]), in_w(in_pipe[1]);
+namespace {
 
-  std::vector<std::string> env_storage;
+// This process's environment with the test's changes.
+std::vector<std::string> ChildEnvironment(const ProcessOptions& options) {
+  std::vector<std::string> env;
   if (!options.clear_env) {
     for (char** e = environ; *e; ++e) {
       std::string entry = *e;
       std::string name = entry.substr(0, entry.find('='));
-      if (options.env.count(name) == 0) env_storage.push_back(entry);
+      if (options.env.count(name) == 0) env.push_back(entry);
     }
   }
   for (const auto& [name, value] : options.env) {
-    if (value) env_storage.push_back(name + "=" + *value);
+    if (value) env.push_back(name + "=" + *value);
   }
-  std::vector<char*> envp, args;
-  for (auto& e : env_storage) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argv_copy = argv;
-  for (auto& a : argv_copy) args.push_back(a.data());
-  args.push_back(nullptr);
+  return env;
+}
 
-  // Everything written to stdout so far must not be duplicated by the child's copy.
-  fflush(nullptr);
-  pid_t pid = ::fork();
-  if (pid < 0) {
-    ADD_FAILURE() << "fork: " << std::strerror(errno);
+bool CanEnter(const std::string& dir) {
+  struct stat st;
+  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(dir.c_str(), X_OK) == 0;
+}
+
+// A program that cannot be run ends the way a shell reports it: 126 when its
+// working directory cannot be entered, otherwise 127 and the reason.
+ProcessResult NotStarted(const std::vector<std::string>& argv, const ProcessOptions& options,
+                         int start_errno) {
+  ProcessResult result;
+  if (!options.cwd.empty() && !CanEnter(options.cwd)) {
+    result.exit_code = 126;
     return result;
   }
-  if (pid == 0) {
-    if (options.input) {
-      ::dup2(in_r.get(), 0);
-    } else {
-      int devnull = ::open("/dev/null", O_RDONLY);
-      ::dup2(devnull, 0);
-    }
-    ::dup2(out_w.get(), 1);
-    ::dup2(err_w.get(), 2);
-    if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) _exit(126);
-    ::signal(SIGPIPE, SIG_DFL);
-    environ = envp.data();
-    ::execvp(args[0], args.data());
-    std::string msg = std::string("exec ") + args[0] + ": " + std::strerror(errno) + "\n";
-    (void)!::write(2, msg.data(), msg.size());
-    _exit(127);
+  result.exit_code = 127;
+  result.err = "exec " + argv[0] + ": " + std::strerror(start_errno) + "\n";
+  return result;
+}
+
+}  // namespace
+
+ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options) {
+  ProcessResult result;
+  SpawnRequest request;
+  request.argv = argv;
+  request.env = ChildEnvironment(options);
+  request.cwd = options.cwd;
+  request.stdin_setup = options.input ? StreamSetup::kPipe : StreamSetup::kNull;
+  request.stdout_setup = StreamSetup::kPipe;
+  request.stderr_setup = StreamSetup::kPipe;
+  request.default_signals = {SIGPIPE};
+  SpawnedProcess child = Spawn(request);
+  if (!child.started()) {
+    if (child.start_errno != 0) return NotStarted(argv, options, child.start_errno);
+    ADD_FAILURE() << child.error;
+    return result;
   }
-  out_w.Reset();
-  err_w.Reset();
-  in_r.Reset();
   if (options.input) {
     ::signal(SIGPIPE, SIG_IGN);
-    WriteAll(in_w.get(), options.input->data(), options.input->size());
+    WriteAll(child.stdin_write.get(), options.input->data(), options.input->size());
   }
-  in_w.Reset();
+  child.stdin_write.Reset();
 
+  ScopedFd out_r = std::move(child.stdout_read);
+  ScopedFd err_r = std::move(child.stderr_read);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
   bool timed_out = false;
   char buf[65536];
@@ -149,7 +149,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
                     .count();
     if (left <= 0) {
       timed_out = true;
-      ::kill(pid, SIGKILL);
+      ::kill(child.pid, SIGKILL);
       break;
     }
     if (::poll(fds, n, static_cast<int>(left)) < 0 && errno != EINTR) break;
@@ -164,11 +164,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
       }
     }
   }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.exit_code = 128 + WTERMSIG(status);
+  result.exit_code = WaitForExit(child.pid);
   if (timed_out)
     ADD_FAILURE() << "timed out after " << options.timeout_seconds << " s: " << argv[0];
   return result;

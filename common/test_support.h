@@ -53,8 +53,9 @@ struct ProcessOptions {
   int timeout_seconds = 300;
 };
 
-// Runs argv[0] (a path, or a name searched in PATH) directly, no shell, and
-// collects its output.
+// Runs argv[0] (a path, or a name searched in the PATH of the environment it
+// gets) directly, no shell, and collects its output. A program that cannot be
+// run ends with 127 and the reason on `err` (126: its `cwd` cannot be entered).
 ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
 
 // Sets an environment variable of this process for one scope (nullopt:
