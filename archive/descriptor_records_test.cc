@@ -15,7 +15,7 @@
 #include "archive/gui_prefs_record.h"
 #include "archive/info_record.h"
 #include "archive/installation_information.h"
-#include "archive/java_harness_fixtures.h"
+#include "archive/java_harness_test_support.h"
 #include "archive/langpacks_record.h"
 #include "archive/object_stream_reader.h"
 #include "archive/object_stream_writer.h"

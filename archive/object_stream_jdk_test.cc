@@ -13,8 +13,8 @@
 
 #include "archive/collections.h"
 #include "archive/conditions_record.h"
-#include "archive/java_dump.h"
-#include "archive/java_harness_fixtures.h"
+#include "archive/java_dump_test_support.h"
+#include "archive/java_harness_test_support.h"
 #include "archive/langpacks_record.h"
 #include "archive/object_stream_reader.h"
 #include "archive/object_stream_writer.h"

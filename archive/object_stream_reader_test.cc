@@ -7,8 +7,8 @@
 
 #include "archive/collections.h"
 #include "archive/installation_information.h"
-#include "archive/java_harness_fixtures.h"
-#include "archive/object_stream_test_bytes.h"
+#include "archive/java_harness_test_support.h"
+#include "archive/object_stream_bytes_test_support.h"
 #include "archive/object_stream_writer.h"
 
 namespace tarvenix {

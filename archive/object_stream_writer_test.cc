@@ -7,7 +7,7 @@
 
 #include "archive/collections.h"
 #include "archive/console_prefs_record.h"
-#include "archive/java_harness_fixtures.h"
+#include "archive/java_harness_test_support.h"
 #include "archive/langpacks_record.h"
 #include "archive/object_stream_format.h"
 #include "archive/object_stream_reader.h"

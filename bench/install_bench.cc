@@ -15,9 +15,9 @@
 #include <memory>
 #include <string>
 
-#include "framework/real_process_runner.h"
-#include "framework/testing_installer_fixture.h"
-#include "framework/unpacker.h"
+#include "framework/base/real_process_runner.h"
+#include "framework/unpack/installer_fixture_test_support.h"
+#include "framework/unpack/unpacker.h"
 
 namespace tarvenix {
 namespace {

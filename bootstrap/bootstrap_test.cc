@@ -22,7 +22,7 @@
 
 #include "common/scoped_fd.h"
 #include "common/test_support.h"
-#include "framework/hand_over.h"
+#include "framework/base/hand_over.h"
 
 namespace tarvenix {
 namespace {

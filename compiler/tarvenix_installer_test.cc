@@ -18,7 +18,7 @@
 #include "archive/dynamic_variable_record.h"
 #include "archive/gui_prefs_record.h"
 #include "archive/info_record.h"
-#include "archive/java_dump.h"
+#include "archive/java_dump_test_support.h"
 #include "archive/pack_info_record.h"
 #include "archive/panel_record.h"
 #include "archive/vars_record.h"

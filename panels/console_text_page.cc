@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "archive/panel_messages.h"
-#include "framework/console_questions.h"
+#include "framework/console/console_questions.h"
 
 namespace tarvenix {
 

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "archive/panel_record.h"
-#include "framework/console.h"
-#include "framework/install_data.h"
+#include "framework/console/console.h"
+#include "framework/unpack/install_data.h"
 
 namespace tarvenix {
 

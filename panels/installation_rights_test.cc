@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "common/scoped_fd.h"
-#include "framework/real_process_runner.h"
+#include "framework/base/real_process_runner.h"
 #include "panels/target_page_test_support.h"
 
 namespace tarvenix {

@@ -8,13 +8,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "framework/answer_file.h"
-#include "framework/automated_installer.h"
-#include "framework/console_installer.h"
-#include "framework/console_prompt.h"
-#include "framework/dynamic_variables.h"
-#include "framework/page_sequence.h"
-#include "framework/scripted_console.h"
+#include "framework/base/dynamic_variables.h"
+#include "framework/console/console_prompt.h"
+#include "framework/console/scripted_console.h"
+#include "framework/files/answer_file.h"
+#include "framework/install/automated_installer.h"
+#include "framework/install/console_installer.h"
+#include "framework/install/page_sequence.h"
 #include "panels/console_page_test_support.h"
 
 namespace tarvenix {

@@ -8,9 +8,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "framework/answer_file.h"
-#include "framework/console_prompt.h"
-#include "framework/scripted_console.h"
+#include "framework/console/console_prompt.h"
+#include "framework/console/scripted_console.h"
+#include "framework/files/answer_file.h"
 #include "panels/analytics_consent.h"
 #include "panels/console_page_test_support.h"
 #include "panels/product_menu_entry.h"

@@ -1,6 +1,6 @@
 #include "panels/qx_html_hello_console_panel.h"
 
-#include "framework/console.h"
+#include "framework/console/console.h"
 #include "panels/console_text_page.h"
 #include "runtime/java_checker.h"
 

@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "framework/scripted_console.h"
+#include "framework/console/scripted_console.h"
 #include "panels/console_page_test_support.h"
 
 namespace tarvenix {

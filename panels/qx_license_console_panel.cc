@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "archive/entry_stream.h"
-#include "framework/console.h"
+#include "framework/console/console.h"
 #include "panels/console_text_page.h"
 
 namespace tarvenix {

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
-#include "framework/scripted_console.h"
-#include "framework/start_directory.h"
-#include "framework/target_path.h"
+#include "framework/base/start_directory.h"
+#include "framework/base/target_path.h"
+#include "framework/console/scripted_console.h"
 #include "panels/target_page_test_support.h"
 #include "panels/target_path_checks.h"
 

@@ -16,11 +16,11 @@
 #include "common/file_util.h"
 #include "common/scoped_fd.h"
 #include "common/test_support.h"
-#include "framework/install_log.h"
-#include "framework/installation_information_file.h"
-#include "framework/installer_context.h"
-#include "framework/process_runner.h"
-#include "framework/uninstaller_archive.h"
+#include "framework/base/process_runner.h"
+#include "framework/files/install_log.h"
+#include "framework/files/installation_information_file.h"
+#include "framework/install/installer_context.h"
+#include "framework/install/uninstaller_archive.h"
 
 namespace tarvenix::testing {
 

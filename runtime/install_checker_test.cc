@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "common/test_support.h"
-#include "framework/instance_lock.h"
-#include "framework/real_process_runner.h"
+#include "framework/base/real_process_runner.h"
+#include "framework/install/instance_lock.h"
 #include "runtime/runtime_test_support.h"
 
 namespace tarvenix {

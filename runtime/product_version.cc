@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "archive/zip_reader.h"
-#include "framework/java_properties.h"
+#include "framework/files/java_properties.h"
 
 namespace tarvenix {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/process_runner.h"
-#include "framework/prompt.h"
+#include "framework/base/process_runner.h"
+#include "framework/console/prompt.h"
 #include "runtime/pre_installer.h"
 
 namespace tarvenix::testing {

@@ -7,11 +7,11 @@
 
 #include "archive/message_table.h"
 #include "common/test_support.h"
-#include "framework/console_prompt.h"
-#include "framework/in_memory_registry_handler.h"
-#include "framework/scripted_console.h"
-#include "framework/tree_removal.h"
-#include "framework/uninstaller_listener_factory.h"
+#include "common/tree_removal.h"
+#include "framework/base/in_memory_registry_handler.h"
+#include "framework/console/console_prompt.h"
+#include "framework/console/scripted_console.h"
+#include "framework/uninstall/uninstaller_listener_factory.h"
 #include "runtime/runtime_registrations.h"
 #include "runtime/runtime_test_support.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "archive/zip_reader.h"
-#include "framework/command_line.h"
-#include "framework/installer_version.h"
+#include "framework/install/command_line.h"
+#include "framework/install/installer_version.h"
 #include "tests/installer_user.h"
 
 namespace tarvenix::e2e {

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "framework/testing_installer_fixture.h"
+#include "framework/unpack/installer_fixture_test_support.h"
 #include "tests/answer_files.h"
 #include "tests/installed_tree.h"
 #include "tests/installer_user.h"

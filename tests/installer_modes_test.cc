@@ -17,7 +17,7 @@
 
 #include <pugixml.hpp>
 
-#include "framework/installation_information_file.h"
+#include "framework/files/installation_information_file.h"
 #include "tests/answer_files.h"
 #include "tests/installed_tree.h"
 #include "tests/installer_user.h"

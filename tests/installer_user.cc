@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "framework/java_preferences.h"
+#include "framework/files/java_preferences.h"
 
 namespace tarvenix::e2e {
 

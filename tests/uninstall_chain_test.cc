@@ -13,9 +13,9 @@
 #include "common/file_util.h"
 #include "common/scoped_fd.h"
 #include "common/test_support.h"
-#include "framework/scripted_console.h"
-#include "framework/tree_removal.h"
-#include "framework/uninstaller_run.h"
+#include "common/tree_removal.h"
+#include "framework/console/scripted_console.h"
+#include "framework/uninstall/uninstaller_run.h"
 #include "runtime/runtime_registrations.h"
 #include "tests/answer_files.h"
 

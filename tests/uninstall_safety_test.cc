@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "common/test_support.h"
-#include "framework/tree_removal.h"
+#include "common/tree_removal.h"
 #include "tests/answer_files.h"
 #include "tests/installer_user.h"
 

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "common/test_support.h"
-#include "examples/tarvenix/payload_test_inputs.h"
+#include "examples/tarvenix/payload_inputs_test_support.h"
 
 namespace tarvenix {
 namespace {
