@@ -21,7 +21,7 @@
 #include "archive/panel_record.h"
 #include "archive/vars_record.h"
 
-namespace tarvenix::testing {
+namespace tarvenix::test {
 
 inline InfoRecord FixtureInfo() {
   InfoRecord info;
@@ -350,6 +350,6 @@ inline InstallationInformation FixtureInstallationInformation() {
   return info;
 }
 
-}  // namespace tarvenix::testing
+}  // namespace tarvenix::test
 
 #endif  // ARCHIVE_JAVA_HARNESS_FIXTURES_H_

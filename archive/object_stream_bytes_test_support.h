@@ -10,7 +10,7 @@
 
 #include "archive/object_stream_format.h"
 
-namespace tarvenix::testing {
+namespace tarvenix::test {
 
 class StreamBytes {
  public:
@@ -49,6 +49,6 @@ class StreamBytes {
   std::string bytes_;
 };
 
-}  // namespace tarvenix::testing
+}  // namespace tarvenix::test
 
 #endif  // ARCHIVE_OBJECT_STREAM_TEST_BYTES_H_

@@ -86,8 +86,8 @@ int Main(int argc, char** argv) {
 
   const auto start = std::chrono::steady_clock::now();
   std::string err;
-  std::unique_ptr<testing::FixtureSession> session =
-      testing::FixtureSession::Open(archive, install_path, &err);
+  std::unique_ptr<test::FixtureSession> session =
+      test::FixtureSession::Open(archive, install_path, &err);
   if (!session) {
     std::fprintf(stderr, "install_bench: %s\n", err.c_str());
     return 4;

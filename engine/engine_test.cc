@@ -46,10 +46,10 @@ bool Exists(const std::string& path) {
 // The product's start-up records with pages that have no console or
 // unattended form, so that a run shows the framework's own behaviour: the
 // engine's real pages are tested with the pages and end to end.
-testing::StartupArchive FrameworkOnlyArchive() {
-  testing::StartupArchive archive = testing::ProductLikeArchive();
-  archive.panels = {testing::TestPanel("first", "test.FormlessPanel"),
-                    testing::TestPanel("second", "test.FormlessPanel")};
+test::StartupArchive FrameworkOnlyArchive() {
+  test::StartupArchive archive = test::ProductLikeArchive();
+  archive.panels = {test::TestPanel("first", "test.FormlessPanel"),
+                    test::TestPanel("second", "test.FormlessPanel")};
   return archive;
 }
 
@@ -57,12 +57,12 @@ testing::StartupArchive FrameworkOnlyArchive() {
 // <tmp>/tmp, a runtime home <tmp>/jre.
 class EngineRun {
  public:
-  explicit EngineRun(const testing::StartupArchive& archive = FrameworkOnlyArchive(),
+  explicit EngineRun(const test::StartupArchive& archive = FrameworkOnlyArchive(),
                      const std::string& name = "Tarvenix-installer") {
     ::mkdir(dir_.Path("dl").c_str(), 0755);
     ::mkdir(dir_.Path("tmp").c_str(), 0700);
     archive_ = dir_.Path("dl/" + name);
-    testing::WriteStartupArchive(archive, archive_);
+    test::WriteStartupArchive(archive, archive_);
     properties_ = {
         {"java.version", "17.0.8"}, {"sun.arch.data.model", "64"},    {"os.name", "Linux"},
         {"os.arch", "amd64"},       {"user.home", dir_.Path("home")}, {"user.name", "tester"},
@@ -70,7 +70,7 @@ class EngineRun {
   }
 
   std::vector<std::string> Argv(const std::vector<std::string>& user_args) const {
-    std::vector<std::string> argv = {testing::BinPath("tarvenix-engine"),
+    std::vector<std::string> argv = {test::BinPath("tarvenix-engine"),
                                      "--mode",
                                      "install",
                                      "--archive",
@@ -85,15 +85,15 @@ class EngineRun {
     return argv;
   }
 
-  testing::ProcessResult Run(const std::vector<std::string>& user_args,
-                             std::optional<std::string> input = std::nullopt) {
-    testing::ProcessOptions options;
+  test::ProcessResult Run(const std::vector<std::string>& user_args,
+                          std::optional<std::string> input = std::nullopt) {
+    test::ProcessOptions options;
     options.input = std::move(input);
     options.env["TMPDIR"] = dir_.Path("tmp");
     options.env["TARVENIX_ENGINE_REPORT_HAND_OVER"] = std::nullopt;
     options.env["TARVENIX_START_DIR"] = start_dir_;
     options.cwd = dir_.path();
-    return testing::RunProcess(Argv(user_args), options);
+    return test::RunProcess(Argv(user_args), options);
   }
 
   std::string Path(const std::string& relative) const { return dir_.Path(relative); }
@@ -105,14 +105,14 @@ class EngineRun {
 
  private:
   std::optional<std::string> start_dir_;
-  testing::TempDir dir_;
+  test::TempDir dir_;
   std::string archive_;
   std::map<std::string, std::string> properties_;
 };
 
 TEST(EngineTest, AConsoleRunEndsCleanly) {
   EngineRun run;
-  testing::ProcessResult r = run.Run({"-console"});
+  test::ProcessResult r = run.Run({"-console"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   // A page without a form is skipped.
   EXPECT_EQ(r.out, "[ Console installation finished ]\n");
@@ -122,12 +122,12 @@ TEST(EngineTest, AConsoleRunEndsCleanly) {
 
 TEST(EngineTest, BadCommandLinesAndUnreadableFilesShowTheUsage) {
   EngineRun run;
-  testing::WriteFile(run.Path("broken.xml"), "<AutomatedInstallation>");
+  test::WriteFile(run.Path("broken.xml"), "<AutomatedInstallation>");
   // Valid files, only too long: no real one comes near a mebibyte.
   const std::string padding((1 << 20) + 1, ' ');
-  testing::WriteFile(run.Path("long.xml"),
-                     "<AutomatedInstallation>" + padding + "</AutomatedInstallation>\n");
-  testing::WriteFile(run.Path("long.properties"), "INSTALL_PATH=/x\n#" + padding + "\n");
+  test::WriteFile(run.Path("long.xml"),
+                  "<AutomatedInstallation>" + padding + "</AutomatedInstallation>\n");
+  test::WriteFile(run.Path("long.properties"), "INSTALL_PATH=/x\n#" + padding + "\n");
   const std::string too_long = ": longer than 1048576 bytes";
   struct Case {
     std::vector<std::string> args;
@@ -149,7 +149,7 @@ TEST(EngineTest, BadCommandLinesAndUnreadableFilesShowTheUsage) {
   };
   for (const Case& c : cases) {
     std::string label = ::testing::PrintToString(c.args);
-    testing::ProcessResult r = run.Run(c.args);
+    test::ProcessResult r = run.Run(c.args);
     EXPECT_EQ(r.exit_code, 1) << label;
     EXPECT_THAT(r.err, HasSubstr(c.reason)) << label;
     EXPECT_THAT(r.err, HasSubstr("Usage: installer [options] [answer-file]")) << label;
@@ -161,14 +161,14 @@ TEST(EngineTest, BadCommandLinesAndUnreadableFilesShowTheUsage) {
 // its end like any other.
 TEST(EngineTest, AnOptionsFileMayBeAPipe) {
   EngineRun run;
-  testing::ProcessResult r = run.Run({"-options", "/dev/stdin"}, "INSTALL_PATH=/x\n");
+  test::ProcessResult r = run.Run({"-options", "/dev/stdin"}, "INSTALL_PATH=/x\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "[ Console installation finished ]\n");
 }
 
 TEST(EngineTest, GraphicalModeWithoutATerminalEndsWithOneLine) {
   EngineRun run;
-  testing::ProcessResult r = run.Run({});
+  test::ProcessResult r = run.Run({});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err,
             "Graphical mode is not available in this build and no terminal is attached: start "
@@ -178,8 +178,8 @@ TEST(EngineTest, GraphicalModeWithoutATerminalEndsWithOneLine) {
 
 TEST(EngineTest, AnUnattendedRunReplaysTheAnswerFile) {
   EngineRun run;
-  testing::WriteFile(run.Path("auto-install.xml"), "<AutomatedInstallation langpack=\"eng\"/>\n");
-  testing::ProcessResult r = run.Run({run.Path("auto-install.xml")});
+  test::WriteFile(run.Path("auto-install.xml"), "<AutomatedInstallation langpack=\"eng\"/>\n");
+  test::ProcessResult r = run.Run({run.Path("auto-install.xml")});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "[ Unattended installation started ]\n[ Unattended installation finished ]\n");
 }
@@ -187,7 +187,7 @@ TEST(EngineTest, AnUnattendedRunReplaysTheAnswerFile) {
 // Another run holding the lock file: an advisory lock on a description of
 // this test process, which the engine's own conflicts with.
 ScopedFd HoldLock(const std::string& path, const std::string& content) {
-  testing::WriteFile(path, content);
+  test::WriteFile(path, content);
   ScopedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   EXPECT_TRUE(fd.valid());
   EXPECT_EQ(::flock(fd.get(), LOCK_EX | LOCK_NB), 0);
@@ -245,25 +245,25 @@ TEST(EngineTest, OnlyALiveLockHolderStopsTheInstaller) {
         c.holder == Holder::kUninstaller ? "77 uninstaller\n" : "77 installer\n";
     ScopedFd held;
     if (c.holder == Holder::kNone) {
-      testing::WriteFile(run.Lock(), "left by a killed run\n");
+      test::WriteFile(run.Lock(), "left by a killed run\n");
     } else {
       held = HoldLock(run.Lock(), other);
     }
     if (c.multi_instance) run.properties()["MULTIINSTANCE"] = "true";
-    testing::WriteFile(run.Path("a.xml"), "<AutomatedInstallation langpack=\"eng\"/>\n");
+    test::WriteFile(run.Path("a.xml"), "<AutomatedInstallation langpack=\"eng\"/>\n");
     // The pages of this archive have no forms, so no key would be read.
-    testing::WriteFile(run.Path("o.properties"), "# nothing to answer\n");
+    test::WriteFile(run.Path("o.properties"), "# nothing to answer\n");
     std::vector<std::string> args = {"-console"};
     if (c.mode == Mode::kUnattended) args = {run.Path("a.xml")};
     if (c.mode == Mode::kProperties) args = {"-options", run.Path("o.properties")};
-    testing::ProcessResult r = run.Run(args, c.input);
+    test::ProcessResult r = run.Run(args, c.input);
     EXPECT_EQ(r.exit_code, c.status) << r.err;
     EXPECT_THAT(r.out, ::testing::MatchesRegex(c.out));
     EXPECT_THAT(r.err, ::testing::MatchesRegex(c.err));
     if (c.holder == Holder::kNone) {
       EXPECT_THAT(Entries(run.Path("tmp")), IsEmpty()) << "taken over, then released";
     } else {
-      EXPECT_EQ(testing::ReadFile(run.Lock()), other) << "not ours to touch";
+      EXPECT_EQ(test::ReadFile(run.Lock()), other) << "not ours to touch";
     }
   }
 }
@@ -275,7 +275,7 @@ TEST(EngineTest, AFailedCheckEndsWithStatus1AndRemovesTheLock) {
   {
     EngineRun run;
     run.properties()["java.version"] = "11.0.20";
-    testing::ProcessResult r = run.Run({"-console"});
+    test::ProcessResult r = run.Run({"-console"});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, message) << "the console shows it";
     EXPECT_THAT(Entries(run.Path("tmp")), IsEmpty());
@@ -283,8 +283,8 @@ TEST(EngineTest, AFailedCheckEndsWithStatus1AndRemovesTheLock) {
   {
     EngineRun run;
     run.properties()["sun.arch.data.model"] = "32";
-    testing::WriteFile(run.Path("a.xml"), "<AutomatedInstallation/>");
-    testing::ProcessResult r = run.Run({run.Path("a.xml")});
+    test::WriteFile(run.Path("a.xml"), "<AutomatedInstallation/>");
+    test::ProcessResult r = run.Run({run.Path("a.xml")});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err, message) << "unattended: the error stream";
     EXPECT_EQ(r.out, "");
@@ -293,10 +293,10 @@ TEST(EngineTest, AFailedCheckEndsWithStatus1AndRemovesTheLock) {
 }
 
 TEST(EngineTest, AStartUpFailureNamesTheRecordAndWithStacktraceWhereItHappened) {
-  testing::StartupArchive archive = FrameworkOnlyArchive();
+  test::StartupArchive archive = FrameworkOnlyArchive();
   archive.omit.insert("panelsOrder");
   EngineRun run(archive);
-  testing::ProcessResult r = run.Run({"-console"});
+  test::ProcessResult r = run.Run({"-console"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_THAT(r.err, ::testing::StartsWith("Failed to read resource: panelsOrder ("));
   EXPECT_THAT(r.err, ::testing::Not(HasSubstr("during:")));
@@ -308,15 +308,15 @@ TEST(EngineTest, AStartUpFailureNamesTheRecordAndWithStacktraceWhereItHappened) 
 
 TEST(EngineTest, LogLevelsAndLogFile) {
   EngineRun run;
-  testing::StartupArchive archive = FrameworkOnlyArchive();
-  testing::ProcessResult quiet = run.Run({"-console"});
+  test::StartupArchive archive = FrameworkOnlyArchive();
+  test::ProcessResult quiet = run.Run({"-console"});
   EXPECT_EQ(quiet.err, "");
-  testing::ProcessResult debug = run.Run({"-console", "-debug"});
+  test::ProcessResult debug = run.Run({"-console", "-debug"});
   EXPECT_THAT(debug.err, HasSubstr("FINE: Default installation path: "));
   EXPECT_THAT(debug.err, ::testing::Not(HasSubstr("FINEST:")));
-  testing::ProcessResult to_file = run.Run({"-console", "-trace", "-logfile", run.Path("log")});
+  test::ProcessResult to_file = run.Run({"-console", "-trace", "-logfile", run.Path("log")});
   EXPECT_EQ(to_file.err, "");
-  EXPECT_THAT(testing::ReadFile(run.Path("log")), HasSubstr("FINE: Lock file created: "));
+  EXPECT_THAT(test::ReadFile(run.Path("log")), HasSubstr("FINE: Lock file created: "));
 }
 
 // The engine works in the installer's directory, where the launcher moved;
@@ -326,18 +326,18 @@ TEST(EngineTest, RelativeFilesCountFromTheStartDirectory) {
   EngineRun run;
   const std::string start = run.Path("user dir");
   run.set_start_dir(start);
-  testing::WriteFile(start + "/answers.xml", "<AutomatedInstallation langpack=\"eng\"/>\n");
-  testing::WriteFile(start + "/defaults.properties", "A=b\n");
+  test::WriteFile(start + "/answers.xml", "<AutomatedInstallation langpack=\"eng\"/>\n");
+  test::WriteFile(start + "/defaults.properties", "A=b\n");
   // A decoy where the engine works: reading it would be the fault.
-  testing::WriteFile(run.Path("answers.xml"), "<broken");
-  testing::ProcessResult r = run.Run(
+  test::WriteFile(run.Path("answers.xml"), "<broken");
+  test::ProcessResult r = run.Run(
       {"-trace", "-logfile", "run.log", "-defaults-file", "defaults.properties", "answers.xml"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "[ Unattended installation started ]\n[ Unattended installation finished ]\n");
-  EXPECT_THAT(testing::ReadFile(start + "/run.log"), HasSubstr("FINE: Lock file created: "));
+  EXPECT_THAT(test::ReadFile(start + "/run.log"), HasSubstr("FINE: Lock file created: "));
   EXPECT_FALSE(Exists(run.Path("run.log")));
 
-  testing::ProcessResult tmpl = run.Run({"-options-template", "template.properties"});
+  test::ProcessResult tmpl = run.Run({"-options-template", "template.properties"});
   EXPECT_EQ(tmpl.exit_code, 0) << tmpl.err;
   EXPECT_TRUE(Exists(start + "/template.properties"));
   EXPECT_FALSE(Exists(run.Path("template.properties")));
@@ -353,19 +353,18 @@ TEST(EngineTest, ANameWithAParenthesisRelaunchesFromACopy) {
     SCOPED_TRACE(other_holds ? "another installer holds the lock" : "the lock is free");
     EngineRun run(FrameworkOnlyArchive(), "Tarvenix-installer (1)");
     std::string record = run.Path("java-args");
-    testing::WriteFile(
-        run.Path("jre/bin/java"),
-        "#!/bin/sh\n"
-        "{ echo \"$#\"; for a in \"$1\" \"$2\" \"$5\" \"$6\" \"$7\"; do echo \"$a\"; "
-        "done; basename \"$4\"; pwd; ls \"$TMPDIR\"; } > '" +
-            record + "'\nexit 7\n",
-        0755);
+    test::WriteFile(run.Path("jre/bin/java"),
+                    "#!/bin/sh\n"
+                    "{ echo \"$#\"; for a in \"$1\" \"$2\" \"$5\" \"$6\" \"$7\"; do echo \"$a\"; "
+                    "done; basename \"$4\"; pwd; ls \"$TMPDIR\"; } > '" +
+                        record + "'\nexit 7\n",
+                    0755);
     ScopedFd held;
     if (other_holds) held = HoldLock(run.Lock(), "77 installer\n");
     run.properties()["INSTALL_PATH"] = "/opt/x y";
-    testing::ProcessResult r = run.Run({"-console", "-language", "eng"}, "y\n");
+    test::ProcessResult r = run.Run({"-console", "-language", "eng"}, "y\n");
     EXPECT_EQ(r.exit_code, 7) << r.err;
-    std::string seen = testing::ReadFile(record);
+    std::string seen = test::ReadFile(record);
     EXPECT_THAT(seen, ::testing::MatchesRegex(
                           "7\n-DINSTALL_PATH=/opt/x y\n-DMULTIINSTANCE=true\n-console\n-language\n"
                           "eng\nHalvoria[0-9]+\\.jar\n" +
@@ -373,7 +372,7 @@ TEST(EngineTest, ANameWithAParenthesisRelaunchesFromACopy) {
         << "the user's arguments, the working directory kept, the copy and the lock file in "
            "the temporary directory";
     if (other_holds) {
-      EXPECT_EQ(testing::ReadFile(run.Lock()), "77 installer\n") << "not ours to remove";
+      EXPECT_EQ(test::ReadFile(run.Lock()), "77 installer\n") << "not ours to remove";
     } else {
       EXPECT_THAT(Entries(run.Path("tmp")), IsEmpty());
     }
@@ -415,9 +414,9 @@ TEST(EngineTest, SigtermRemovesTheLockFile) {
 
 TEST(EngineTest, TheHandOverReportStaysAvailable) {
   EngineRun run;
-  testing::ProcessOptions options;
+  test::ProcessOptions options;
   options.env["TARVENIX_ENGINE_REPORT_HAND_OVER"] = "1";
-  testing::ProcessResult r = testing::RunProcess(run.Argv({"a b", "-console"}), options);
+  test::ProcessResult r = test::RunProcess(run.Argv({"a b", "-console"}), options);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_THAT(r.out, ::testing::StartsWith("mode install\narchive "));
   EXPECT_THAT(r.out, ::testing::EndsWith("argument a b\nargument -console\n"));

@@ -21,7 +21,7 @@
 #include "framework/unpack/installer_fixture_test_support.h"
 #include "panels/licence_record.h"
 
-namespace tarvenix::testing {
+namespace tarvenix::test {
 
 struct PageFixture {
   TempDir dir;
@@ -79,6 +79,6 @@ inline PanelRecord Panel(const std::string& id, const std::string& short_class) 
   return panel;
 }
 
-}  // namespace tarvenix::testing
+}  // namespace tarvenix::test
 
 #endif  // PANELS_CONSOLE_PAGE_TEST_SUPPORT_H_

@@ -23,13 +23,13 @@ namespace {
 using ::testing::ElementsAre;
 
 TEST(TarvenixPagesTest, ConsoleRunSavesAnAnswerFileThatReplays) {
-  testing::PageFixture f({{"resources/InfoPanel.info", "Hello\n"},
-                          {"com/bv/lumivane/install/Licence_agr0517.txt", "Licence\n"}});
-  f.data().panels = {testing::Panel("readme", "QXHTMLHelloPanel"),
-                     testing::Panel("licence.panel", "QXLicensePanel"),
-                     testing::Panel("analytics.panel", "QXAnalyticsPanel"),
-                     testing::Panel("shortcut.panel", "QXShortcutPanel"),
-                     testing::Panel("finish.panel", "QXFinishPanel")};
+  test::PageFixture f({{"resources/InfoPanel.info", "Hello\n"},
+                       {"com/bv/lumivane/install/Licence_agr0517.txt", "Licence\n"}});
+  f.data().panels = {test::Panel("readme", "QXHTMLHelloPanel"),
+                     test::Panel("licence.panel", "QXLicensePanel"),
+                     test::Panel("analytics.panel", "QXAnalyticsPanel"),
+                     test::Panel("shortcut.panel", "QXShortcutPanel"),
+                     test::Panel("finish.panel", "QXFinishPanel")};
   std::filesystem::create_directories(f.dir.Path("inst/Uninstaller"));
   InstallCheckerState state;
   state.set_install_path(f.dir.Path("inst"));
@@ -76,10 +76,10 @@ TEST(TarvenixPagesTest, ConsoleRunSavesAnAnswerFileThatReplays) {
 }
 
 TEST(TarvenixPagesTest, AQuitLeavesNoAnswerFileElementForThePageQuit) {
-  testing::PageFixture f({{"resources/InfoPanel.info", "Hello\n"},
-                          {"com/bv/lumivane/install/Licence_agr0517.txt", "Licence\n"}});
-  f.data().panels = {testing::Panel("readme", "QXHTMLHelloPanel"),
-                     testing::Panel("licence.panel", "QXLicensePanel")};
+  test::PageFixture f({{"resources/InfoPanel.info", "Hello\n"},
+                       {"com/bv/lumivane/install/Licence_agr0517.txt", "Licence\n"}});
+  f.data().panels = {test::Panel("readme", "QXHTMLHelloPanel"),
+                     test::Panel("licence.panel", "QXLicensePanel")};
   PanelRegistry registry;
   RegisterTarvenixPages(&registry);
   AnswerFileWriter answers;

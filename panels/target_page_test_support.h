@@ -22,7 +22,7 @@
 #include "framework/install/installer_context.h"
 #include "framework/install/uninstaller_archive.h"
 
-namespace tarvenix::testing {
+namespace tarvenix::test {
 
 // Records every command line and answers with `result` instead of running.
 class FakeProcessRunner : public ProcessRunner {
@@ -111,6 +111,6 @@ struct PageContext {
   std::vector<std::string> log;
 };
 
-}  // namespace tarvenix::testing
+}  // namespace tarvenix::test
 
 #endif  // PANELS_TARGET_PAGE_TEST_SUPPORT_H_

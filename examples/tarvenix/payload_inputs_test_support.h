@@ -10,7 +10,7 @@
 #include "common/test_support.h"
 #include "examples/tarvenix/payload_plan.h"
 
-namespace tarvenix::testing {
+namespace tarvenix::test {
 
 struct InputSizes {
   size_t launcher = 700000;
@@ -45,6 +45,6 @@ inline PayloadInputs WriteTestInputs(const TempDir& dir, const InputSizes& sizes
   return in;
 }
 
-}  // namespace tarvenix::testing
+}  // namespace tarvenix::test
 
 #endif  // EXAMPLES_TARVENIX_PAYLOAD_TEST_INPUTS_H_

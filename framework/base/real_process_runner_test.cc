@@ -69,8 +69,8 @@ TEST(RealProcessRunnerTest, CapturesBothStreamsEvenWhenLarge) {
 }
 
 TEST(RealProcessRunnerTest, ProgramsThatCannotStartSayWhy) {
-  testing::TempDir dir;
-  testing::WriteFile(dir.Path("not-executable"), "#!/bin/sh\n", 0644);
+  test::TempDir dir;
+  test::WriteFile(dir.Path("not-executable"), "#!/bin/sh\n", 0644);
   struct Case {
     std::vector<std::string> argv;
     std::string cwd;
@@ -95,7 +95,7 @@ TEST(RealProcessRunnerTest, ProgramsThatCannotStartSayWhy) {
 }
 
 TEST(RealProcessRunnerTest, WorkingDirectoryPathLookupAndNoLeakedDescriptors) {
-  testing::TempDir dir;
+  test::TempDir dir;
   // A descriptor without close-on-exec, as a careless library would leave
   // it, at a number nothing else takes.
   ScopedFd opened(::open("/dev/null", O_RDONLY));
@@ -112,7 +112,7 @@ TEST(RealProcessRunnerTest, WorkingDirectoryPathLookupAndNoLeakedDescriptors) {
 }
 
 TEST(RealProcessRunnerTest, NoWaitReturnsAtOnce) {
-  testing::TempDir dir;
+  test::TempDir dir;
   std::string mark = dir.Path("mark");
   RealProcessRunner runner;
   ProcessRunner::Options o;

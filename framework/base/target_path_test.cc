@@ -69,7 +69,7 @@ TEST(TargetPathTest, InstallDirNormalised) {
 // made absolute against the user's start directory, whether or not the
 // directories it passes through exist.
 TEST(TargetPathTest, InstallDirResolvesDotsFromTheStartDirectory) {
-  testing::ScopedEnv start(kStartDirectoryEnv, "/home/u/start");
+  test::ScopedEnv start(kStartDirectoryEnv, "/home/u/start");
   const struct {
     const char* given;
     const char* normalised;

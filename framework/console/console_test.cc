@@ -136,11 +136,11 @@ TEST(LocationAnswerTest, Normalization) {
 }
 
 TEST(LocationAnswerTest, FileNameCandidates) {
-  testing::TempDir dir;
-  testing::WriteFile(dir.Path("home/inst-a/x"), "");
-  testing::WriteFile(dir.Path("home/inst-b"), "");
-  testing::WriteFile(dir.Path("home/.hidden/x"), "");
-  testing::WriteFile(dir.Path("home/other"), "");
+  test::TempDir dir;
+  test::WriteFile(dir.Path("home/inst-a/x"), "");
+  test::WriteFile(dir.Path("home/inst-b"), "");
+  test::WriteFile(dir.Path("home/.hidden/x"), "");
+  test::WriteFile(dir.Path("home/other"), "");
   std::string home = dir.Path("home");
   using V = std::vector<std::string>;
   EXPECT_EQ(FileNameCandidates(home + "/inst", home), (V{"inst-a/", "inst-b"}));
@@ -157,8 +157,8 @@ TEST(LocationAnswerTest, FileNameCandidates) {
 // The real console on a pseudo-terminal: libedit reads the line, Tab
 // completes a file name in the location prompt.
 TEST(TerminalConsoleTest, LocationPromptCompletesFileNamesOnATerminal) {
-  testing::TempDir dir;
-  testing::WriteFile(dir.Path("home/Programs/Tarvenix/x"), "");
+  test::TempDir dir;
+  test::WriteFile(dir.Path("home/Programs/Tarvenix/x"), "");
   std::string home = dir.Path("home");
   int master = -1, slave = -1;
   ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);

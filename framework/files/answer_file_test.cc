@@ -37,12 +37,12 @@ TEST(AnswerFileWriterTest, PagesComeBackInOrderWithTheirRecords) {
   target.append_child("installpath").text() = path_value.c_str();
   writer.AddPanel(kFinish, "finish.panel");
 
-  testing::TempDir dir;
+  test::TempDir dir;
   std::string file = dir.Path(kDefaultAnswerFileName);
-  testing::WriteFile(file, "an earlier record", 0600);
+  test::WriteFile(file, "an earlier record", 0600);
   std::string err;
   ASSERT_TRUE(writer.Save(file, &err)) << err;
-  EXPECT_THAT(testing::ReadFile(file),
+  EXPECT_THAT(test::ReadFile(file),
               ::testing::StartsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
                                     "<AutomatedInstallation langpack=\"eng\">\n"
                                     "    <com.bv.lumivane.install.QXLicensePanel "
@@ -78,10 +78,10 @@ TEST(AnswerFileReadTest, NamesTheLineAndColumnOfAFault) {
       {"<AutomatedInstallation>\n  <a id='x>\n</AutomatedInstallation>\n", "r.xml: line "},
       {"<AutomatedInstallation>\n  <a/>\n", "r.xml: line 2, column 7: Start-end tags mismatch"},
   };
-  testing::TempDir dir;
+  test::TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    testing::WriteFile(dir.Path("r.xml"), c.text);
+    test::WriteFile(dir.Path("r.xml"), c.text);
     pugi::xml_document record;
     std::string err;
     EXPECT_FALSE(ReadAnswerFile(dir.Path("r.xml"), &record, &err));

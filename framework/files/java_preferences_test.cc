@@ -22,9 +22,9 @@ namespace tarvenix {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ProcessResult;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using testing::ProcessResult;
 
 constexpr char kNode[] = "/com/bv/library/analyticscore";
 
@@ -79,18 +79,18 @@ class JavaPreferencesTest : public ::testing::Test {
 
   ProcessResult Java(const std::vector<std::string>& args,
                      const std::vector<std::string>& jvm_options = {}) const {
-    std::vector<std::string> argv = {testing::JdkPath("bin/java"),
+    std::vector<std::string> argv = {test::JdkPath("bin/java"),
                                      "--add-opens=java.prefs/java.util.prefs=ALL-UNNAMED",
                                      "-Duser.home=" + home()};
     argv.insert(argv.end(), jvm_options.begin(), jvm_options.end());
-    argv.insert(argv.end(),
-                {"-cp", testing::CompiledJavaTools("framework/files/java_preferences_testdata"),
-                 "PrefsTool"});
+    argv.insert(
+        argv.end(),
+        {"-cp", test::CompiledJavaTools("framework/files/java_preferences_testdata"), "PrefsTool"});
     argv.insert(argv.end(), args.begin(), args.end());
-    testing::ProcessOptions options;
+    test::ProcessOptions options;
     options.env["HOME"] = home();
     options.env["JAVA_TOOL_OPTIONS"] = std::nullopt;
-    return testing::RunProcess(argv, options);
+    return test::RunProcess(argv, options);
   }
 
   // The node as a fresh runtime reads it.
@@ -127,7 +127,7 @@ class JavaPreferencesTest : public ::testing::Test {
     return dir;
   }
 
-  testing::TempDir dir_;
+  test::TempDir dir_;
 };
 
 TEST_F(JavaPreferencesTest, EngineAndRuntimeReadEachOthersValues) {
@@ -145,8 +145,8 @@ TEST_F(JavaPreferencesTest, EngineAndRuntimeReadEachOthersValues) {
   EXPECT_EQ(read, NastyEntries());
 
   // Same entries, same bytes: the engine writes the runtime's own form.
-  EXPECT_EQ(testing::ReadFile(NodeDir(kNode) + "/prefs.xml"),
-            testing::ReadFile(NodeDir(java_node) + "/prefs.xml"));
+  EXPECT_EQ(test::ReadFile(NodeDir(kNode) + "/prefs.xml"),
+            test::ReadFile(NodeDir(java_node) + "/prefs.xml"));
 }
 
 TEST_F(JavaPreferencesTest, KeepsTheRuntimesKeysAndReplacesOnlyTheKeyStored) {
@@ -234,7 +234,7 @@ TEST_F(JavaPreferencesTest, RespectsTheRuntimesLock) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   ASSERT_TRUE(fs::exists(signals + "/locked")) << "the runtime never took its lock";
-  pid_t java_pid = std::stoi(testing::ReadFile(signals + "/locked"));
+  pid_t java_pid = std::stoi(test::ReadFile(signals + "/locked"));
 
   JavaUserPreferences store = Store();
   {
@@ -256,7 +256,7 @@ TEST_F(JavaPreferencesTest, RespectsTheRuntimesLock) {
   EXPECT_THAT(err, HasSubstr("still locked"));
   EXPECT_FALSE(fs::exists(NodeDir(kNode))) << "nothing written without the lock";
 
-  testing::WriteFile(signals + "/release", "");
+  test::WriteFile(signals + "/release", "");
   java.join();
   EXPECT_EQ(holder.exit_code, 0) << holder.out << holder.err;
   ASSERT_TRUE(store.Put(kNode, "key", "value", &err)) << err;
@@ -348,14 +348,14 @@ TEST_F(JavaPreferencesTest, RefusesWhatTheRuntimeCouldNotStore) {
   JavaUserPreferences store = Store();
   std::string err;
   ASSERT_TRUE(store.Put(kNode, "kept", "as it was", &err)) << err;
-  std::string before = testing::ReadFile(NodeDir(kNode) + "/prefs.xml");
+  std::string before = test::ReadFile(NodeDir(kNode) + "/prefs.xml");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
     err.clear();
     EXPECT_FALSE(store.Put(c.node, c.key, c.value, &err));
     EXPECT_THAT(err, HasSubstr(c.error));
   }
-  EXPECT_EQ(testing::ReadFile(NodeDir(kNode) + "/prefs.xml"), before);
+  EXPECT_EQ(test::ReadFile(NodeDir(kNode) + "/prefs.xml"), before);
 }
 
 // A prefs.xml that the runtime cannot read makes it set the file aside and
@@ -385,12 +385,12 @@ TEST_F(JavaPreferencesTest, LeavesAFileTheRuntimeCannotReadAsItIs) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string node = "/broken/" + c.name;
-    testing::WriteFile(NodeDir(node) + "/prefs.xml", c.text);
+    test::WriteFile(NodeDir(node) + "/prefs.xml", c.text);
     std::string err;
     EXPECT_FALSE(store.Put(node, "key", "value", &err));
     EXPECT_THAT(err, HasSubstr(NodeDir(node) + "/prefs.xml"));
     EXPECT_THAT(err, HasSubstr(c.error));
-    EXPECT_EQ(testing::ReadFile(NodeDir(node) + "/prefs.xml"), c.text);
+    EXPECT_EQ(test::ReadFile(NodeDir(node) + "/prefs.xml"), c.text);
     count_args.push_back(Hex(node));
   }
   // The runtime agrees that none of them is a preferences file.

@@ -20,7 +20,7 @@
 
 #include "common/test_support.h"
 
-namespace tarvenix::testing {
+namespace tarvenix::test {
 
 // The class directory of the *.java files in source folder `relative_dir`.
 inline std::string CompiledJavaTools(const std::string& relative_dir) {
@@ -47,6 +47,6 @@ inline std::string CompiledJavaTools(const std::string& relative_dir) {
   return classes;
 }
 
-}  // namespace tarvenix::testing
+}  // namespace tarvenix::test
 
 #endif  // FRAMEWORK_JAVA_PREFERENCES_TEST_TOOLS_H_

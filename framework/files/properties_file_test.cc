@@ -15,8 +15,8 @@
 namespace tarvenix {
 namespace {
 
+using test::ProcessResult;
 using ::testing::HasSubstr;
-using testing::ProcessResult;
 using Map = std::map<std::string, std::string>;
 
 std::string Hex(const std::string& text) {
@@ -36,12 +36,12 @@ std::string Unhex(const std::string& hex) {
 
 ProcessResult Java(const std::vector<std::string>& args) {
   std::vector<std::string> argv = {
-      testing::JdkPath("bin/java"), "-cp",
-      testing::CompiledJavaTools("framework/files/properties_file_testdata"), "PropertiesTool"};
+      test::JdkPath("bin/java"), "-cp",
+      test::CompiledJavaTools("framework/files/properties_file_testdata"), "PropertiesTool"};
   argv.insert(argv.end(), args.begin(), args.end());
-  testing::ProcessOptions options;
+  test::ProcessOptions options;
   options.env["JAVA_TOOL_OPTIONS"] = std::nullopt;
-  return testing::RunProcess(argv, options);
+  return test::RunProcess(argv, options);
 }
 
 // What Properties.load(InputStream) makes of each file.
@@ -91,11 +91,11 @@ TEST(PropertiesFileTest, ReadsAsTheRuntimeReads) {
       "   \f\t lead=blanks of every kind\n",
       "key\\\n  continued=v\n",
   };
-  testing::TempDir dir;
+  test::TempDir dir;
   std::vector<std::string> files;
   for (size_t i = 0; i < std::size(texts); ++i) {
     files.push_back(dir.Path("case" + std::to_string(i) + ".properties"));
-    testing::WriteFile(files.back(), texts[i]);
+    test::WriteFile(files.back(), texts[i]);
   }
   std::vector<Map> expected = JavaLoad(files);
   ASSERT_EQ(expected.size(), std::size(texts));
@@ -152,14 +152,14 @@ const Map& NastyEntries() {
 }
 
 TEST(PropertiesFileTest, RuntimeReadsWhatWeWrite) {
-  testing::TempDir dir;
+  test::TempDir dir;
   PropertiesFile file;
   for (const auto& [key, value] : NastyEntries()) file.Set(key, value);
   std::string path = dir.Path("options.properties");
   std::string err;
   ASSERT_TRUE(file.Save(path, &err, "Options for caf\xC3\xA9\nsecond line\n#third")) << err;
 
-  std::string text = testing::ReadFile(path);
+  std::string text = test::ReadFile(path);
   EXPECT_TRUE(text.starts_with("#Options for caf\\u00E9\n#second line\n#third\n")) << text;
   for (unsigned char c : text) {
     EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "not printable ASCII: " << int(c);
@@ -178,7 +178,7 @@ TEST(PropertiesFileTest, RuntimeReadsWhatWeWrite) {
 }
 
 TEST(PropertiesFileTest, WeReadWhatTheRuntimeStores) {
-  testing::TempDir dir;
+  test::TempDir dir;
   std::string path = dir.Path("stored.properties");
   std::vector<std::string> args = {"store", path};
   for (const auto& [key, value] : NastyEntries()) {

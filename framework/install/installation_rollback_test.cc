@@ -31,7 +31,7 @@ std::set<std::string> Tree(const std::string& root) {
 
 void MakeFile(const std::string& path, const std::string& data) {
   fs::create_directories(fs::path(path).parent_path());
-  testing::WriteFile(path, data);
+  test::WriteFile(path, data);
 }
 
 struct Case {
@@ -76,14 +76,14 @@ TEST(InstallationRollbackTest, LeavesEverythingAsItWasFound) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::TempDir dir;
+    test::TempDir dir;
     const std::string root = dir.Path("root");
     c.before(root);
     const std::set<std::string> before = Tree(root);
     std::map<std::string, std::string> contents;
     for (const std::string& p : before) {
       if (fs::is_regular_file(fs::symlink_status(root + "/" + p))) {
-        contents[p] = testing::ReadFile(root + "/" + p);
+        contents[p] = test::ReadFile(root + "/" + p);
       }
     }
 
@@ -95,12 +95,12 @@ TEST(InstallationRollbackTest, LeavesEverythingAsItWasFound) {
     EXPECT_TRUE(rollback.RollBack(&left));
     EXPECT_THAT(left, ::testing::IsEmpty());
     EXPECT_EQ(Tree(root), before);
-    for (const auto& [p, data] : contents) EXPECT_EQ(testing::ReadFile(root + "/" + p), data) << p;
+    for (const auto& [p, data] : contents) EXPECT_EQ(test::ReadFile(root + "/" + p), data) << p;
   }
 }
 
 TEST(InstallationRollbackTest, WatchedFilesOutsideAreRestoredOrRemoved) {
-  testing::TempDir dir;
+  test::TempDir dir;
   const std::string home = dir.Path("home");
   const std::string entry = home + "/.local/share/applications/product.desktop";
   const std::string marker = home + "/.plugin/installed";
@@ -118,12 +118,12 @@ TEST(InstallationRollbackTest, WatchedFilesOutsideAreRestoredOrRemoved) {
 
   EXPECT_TRUE(rollback.RollBack(nullptr));
   EXPECT_EQ(Tree(home), before);
-  EXPECT_EQ(testing::ReadFile(entry), "[Desktop Entry]\nName=earlier\n");
+  EXPECT_EQ(test::ReadFile(entry), "[Desktop Entry]\nName=earlier\n");
   EXPECT_FALSE(fs::exists(dir.Path("inst")));
 }
 
 TEST(InstallationRollbackTest, ACommittedInstallationStays) {
-  testing::TempDir dir;
+  test::TempDir dir;
   const std::string marker = dir.Path("home/.plugin/installed");
   InstallationRollback rollback;
   rollback.Begin(dir.Path("inst"));
@@ -133,8 +133,8 @@ TEST(InstallationRollbackTest, ACommittedInstallationStays) {
   rollback.Commit();
   EXPECT_FALSE(rollback.pending());
   EXPECT_TRUE(rollback.RollBack(nullptr));
-  EXPECT_EQ(testing::ReadFile(dir.Path("inst/Tarvenix")), "t");
-  EXPECT_EQ(testing::ReadFile(marker), "m");
+  EXPECT_EQ(test::ReadFile(dir.Path("inst/Tarvenix")), "t");
+  EXPECT_EQ(test::ReadFile(marker), "m");
 }
 
 }  // namespace

@@ -67,8 +67,8 @@ CustomDataRecord Listener(int32_t type, const std::string& name,
 }
 
 TEST(ListenerFactoryTest, ListenersOfThisSystemInListOrder) {
-  const OsModelRecord windows = testing::FamilyConstraint("windows");
-  const OsModelRecord unix_family = testing::FamilyConstraint("unix");
+  const OsModelRecord windows = test::FamilyConstraint("windows");
+  const OsModelRecord unix_family = test::FamilyConstraint("unix");
   std::vector<CustomDataRecord> custom = {
       Listener(kCustomDataUninstallerJar, "", std::nullopt),
       Listener(kCustomDataInstallerListener, "RegistryInstallerListener",
@@ -257,7 +257,7 @@ TEST(ConsoleInstallerTest, ARefusingPageEndsTheRunWithItsStatus) {
 
 TEST(ConsoleInstallerTest, PagesOfAnotherSystemAreLeftOut) {
   DriverFixture f;
-  f.data.panels[1].os_constraints = {testing::FamilyConstraint("windows")};
+  f.data.panels[1].os_constraints = {test::FamilyConstraint("windows")};
   for (const char* name : {"x.QXAConsolePanel", "x.QXBConsolePanel", "x.QXCConsolePanel"}) {
     f.Console(name, Succeed());
   }
@@ -273,11 +273,11 @@ TEST(ConsoleInstallerTest, PropertiesModeAndTemplate) {
   EXPECT_EQ(ConsoleInstaller(f.context, f.registry, *f.sequence, console)
                 .RunWithProperties({{"INSTALL_PATH", "/x"}}),
             0);
-  testing::TempDir dir;
+  test::TempDir dir;
   EXPECT_EQ(ConsoleInstaller(f.context, f.registry, *f.sequence, console)
                 .WriteOptionsTemplate(dir.Path("t.properties")),
             0);
-  EXPECT_EQ(testing::ReadFile(dir.Path("t.properties")),
+  EXPECT_EQ(test::ReadFile(dir.Path("t.properties")),
             "#INSTALL_PATH: where to install (default: /opt/x)\nINSTALL_PATH=/opt/x\n");
   EXPECT_EQ(ConsoleInstaller(f.context, f.registry, *f.sequence, console)
                 .WriteOptionsTemplate(dir.Path("missing/t.properties")),
@@ -407,10 +407,10 @@ TEST(AutomatedInstallerTest, FailuresEndTheReplay) {
 }
 
 TEST(AnswerFileTest, UnreadableFilesSayWhy) {
-  testing::TempDir dir;
-  testing::WriteFile(dir.Path("bad.xml"), "<AutomatedInstallation><x></AutomatedInstallation>");
-  testing::WriteFile(dir.Path("other.xml"), "<installation/>");
-  testing::WriteFile(dir.Path("good.xml"), kAnswers);
+  test::TempDir dir;
+  test::WriteFile(dir.Path("bad.xml"), "<AutomatedInstallation><x></AutomatedInstallation>");
+  test::WriteFile(dir.Path("other.xml"), "<installation/>");
+  test::WriteFile(dir.Path("good.xml"), kAnswers);
   struct Case {
     std::string path;
     std::string err_part;

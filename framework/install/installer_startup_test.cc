@@ -22,9 +22,9 @@ struct Loaded {
   std::string err;
 };
 
-std::unique_ptr<Loaded> Load(const testing::StartupArchive& a, const std::string& path,
+std::unique_ptr<Loaded> Load(const test::StartupArchive& a, const std::string& path,
                              std::map<std::string, std::string> props, bool system_base_writable) {
-  testing::WriteStartupArchive(a, path);
+  test::WriteStartupArchive(a, path);
   auto l = std::make_unique<Loaded>();
   l->logger.AddSink(LogLevel::kFinest,
                     [p = l.get()](LogLevel, const std::string& line) { p->log.push_back(line); });
@@ -59,8 +59,8 @@ std::map<std::string, std::string> LinuxProps() {
 }
 
 TEST(InstallerStartupTest, VariablesPacksAndPanels) {
-  testing::TempDir dir;
-  auto l = Load(testing::ProductLikeArchive(), dir.Path("i.jar"), LinuxProps(), true);
+  test::TempDir dir;
+  auto l = Load(test::ProductLikeArchive(), dir.Path("i.jar"), LinuxProps(), true);
   ASSERT_TRUE(l->ok) << l->err;
   const Variables& v = l->data.variables;
   std::map<std::string, std::string> expected = {
@@ -97,10 +97,10 @@ TEST(InstallerStartupTest, VariablesPacksAndPanels) {
 }
 
 TEST(InstallerStartupTest, DefaultPathAndInstallPathProperty) {
-  testing::TempDir dir;
+  test::TempDir dir;
   std::map<std::string, std::string> props = LinuxProps();
   props["INSTALL_PATH"] = "/srv/given path";
-  auto l = Load(testing::ProductLikeArchive(), dir.Path("i.jar"), props, false);
+  auto l = Load(test::ProductLikeArchive(), dir.Path("i.jar"), props, false);
   ASSERT_TRUE(l->ok) << l->err;
   EXPECT_EQ(l->data.variables.Get("DEFAULT_INSTALL_PATH"), "/home/u/Brevalon/Halvoria/Tarvenix");
   EXPECT_EQ(l->data.variables.Get("APPLICATIONS_DEFAULT_ROOT"), "/home/u");
@@ -108,8 +108,8 @@ TEST(InstallerStartupTest, DefaultPathAndInstallPathProperty) {
 }
 
 TEST(InstallerStartupTest, StoredVariablesComeLastAndWin) {
-  testing::TempDir dir;
-  testing::StartupArchive a = testing::ProductLikeArchive();
+  test::TempDir dir;
+  test::StartupArchive a = test::ProductLikeArchive();
   a.vars.entries.push_back({"USER_NAME", "from vars"});
   a.vars.entries.push_back({"APP_VER", "9.9"});
   a.info.app_url.reset();
@@ -140,8 +140,8 @@ TEST(InstallerStartupTest, AMissingOrBrokenRecordStopsStartUp) {
       {"", "resources/CustomLangPack.xml_eng", "Failed to read resource: CustomLangPack.xml ("},
   };
   for (const Case& c : cases) {
-    testing::TempDir dir;
-    testing::StartupArchive a = testing::ProductLikeArchive();
+    test::TempDir dir;
+    test::StartupArchive a = test::ProductLikeArchive();
     if (!c.omit.empty()) a.omit.insert(c.omit);
     if (!c.replace.empty()) {
       a.omit.insert(c.replace.substr(std::string("resources/").size()));
@@ -157,8 +157,8 @@ TEST(InstallerStartupTest, AMissingOrBrokenRecordStopsStartUp) {
 // unread: a broken one fails only where the packs are read, once per attempt,
 // and a catalogue set directly is never replaced.
 TEST(InstallerStartupTest, ThePackCatalogueIsReadWhenFirstNeeded) {
-  testing::TempDir dir;
-  testing::StartupArchive a = testing::ProductLikeArchive();
+  test::TempDir dir;
+  test::StartupArchive a = test::ProductLikeArchive();
   a.omit.insert("packs.info");
   a.extra_entries.push_back({"resources/packs.info", "\xac\xed garbage"});
   auto l = Load(a, dir.Path("i.jar"), LinuxProps(), true);
@@ -170,7 +170,7 @@ TEST(InstallerStartupTest, ThePackCatalogueIsReadWhenFirstNeeded) {
     EXPECT_THAT(err, HasSubstr("Failed to read resource: packs.info ("));
   }
 
-  auto good = Load(testing::ProductLikeArchive(), dir.Path("j.jar"), LinuxProps(), true);
+  auto good = Load(test::ProductLikeArchive(), dir.Path("j.jar"), LinuxProps(), true);
   ASSERT_TRUE(good->ok) << good->err;
   ASSERT_TRUE(ReadPendingPackCatalogue(&good->data, &good->err)) << good->err;
   ASSERT_EQ(good->data.available_packs.size(), 2u);
@@ -180,8 +180,8 @@ TEST(InstallerStartupTest, ThePackCatalogueIsReadWhenFirstNeeded) {
 }
 
 TEST(InstallerStartupTest, AMissingOverrideTableIsOnlyLogged) {
-  testing::TempDir dir;
-  testing::StartupArchive a = testing::ProductLikeArchive();
+  test::TempDir dir;
+  test::StartupArchive a = test::ProductLikeArchive();
   a.custom_langpack.reset();
   auto l = Load(a, dir.Path("i.jar"), LinuxProps(), true);
   ASSERT_TRUE(l->ok) << l->err;
@@ -190,10 +190,10 @@ TEST(InstallerStartupTest, AMissingOverrideTableIsOnlyLogged) {
 }
 
 TEST(InstallerStartupTest, OptionalRecords) {
-  testing::TempDir dir;
-  testing::StartupArchive a = testing::ProductLikeArchive();
+  test::TempDir dir;
+  test::StartupArchive a = test::ProductLikeArchive();
   a.omit = {"customData", "dynvariables", "langpacks.info"};
-  testing::WriteStartupArchive(a, dir.Path("i.jar"));
+  test::WriteStartupArchive(a, dir.Path("i.jar"));
   std::string err;
   auto archive = InstallerArchive::Open(dir.Path("i.jar"), &err);
   ASSERT_TRUE(archive) << err;
@@ -207,7 +207,7 @@ TEST(InstallerStartupTest, OptionalRecords) {
   EXPECT_TRUE(dynamic.empty());
   EXPECT_THAT(languages, ElementsAre("eng"));
 
-  testing::WriteStartupArchive(testing::ProductLikeArchive(), dir.Path("j.jar"));
+  test::WriteStartupArchive(test::ProductLikeArchive(), dir.Path("j.jar"));
   archive = InstallerArchive::Open(dir.Path("j.jar"), &err);
   ASSERT_TRUE(archive) << err;
   EXPECT_TRUE(LoadCustomData(archive->resources(), &custom, &err)) << err;

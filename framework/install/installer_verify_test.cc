@@ -22,8 +22,8 @@ PackFileRecord StoredFile(const std::string& target, int64_t size) {
 }
 
 // Core holds one file of five bytes, Docs and WinOnly nothing.
-testing::StartupArchive SoundArchive() {
-  testing::StartupArchive a = testing::ProductLikeArchive();
+test::StartupArchive SoundArchive() {
+  test::StartupArchive a = test::ProductLikeArchive();
   a.packs[0].files = {StoredFile("$INSTALL_PATH/a.txt", 5)};
   a.extra_entries = {{"resources/packs/pack-Core", "hello"},
                      {"resources/packs/pack-Docs", ""},
@@ -34,23 +34,23 @@ testing::StartupArchive SoundArchive() {
 TEST(InstallerVerifyTest, NamesEveryFaultAndGoesOnAfterEach) {
   struct Case {
     const char* label;
-    std::function<void(testing::StartupArchive*)> damage;
+    std::function<void(test::StartupArchive*)> damage;
     std::vector<std::string> failures;  // each the start of a line
   };
   const Case cases[] = {
-      {"sound", [](testing::StartupArchive*) {}, {}},
+      {"sound", [](test::StartupArchive*) {}, {}},
       {"pack stream shorter than its files",
-       [](testing::StartupArchive* a) { a->extra_entries[0].second = "hell"; },
+       [](test::StartupArchive* a) { a->extra_entries[0].second = "hell"; },
        {"pack Core: the catalogue describes 5 bytes, its stream packs/pack-Core holds 4"}},
       {"pack stream missing, and a second fault",
-       [](testing::StartupArchive* a) {
+       [](test::StartupArchive* a) {
          a->extra_entries.erase(a->extra_entries.begin() + 1);
          a->packs[2].files = {StoredFile("$INSTALL_PATH/w.txt", 1)};
        },
        {"pack Docs: its stream is missing",
         "pack WinOnly: the catalogue describes 1 bytes, its stream packs/pack-WinOnly holds 0"}},
       {"linked file outside its stored copy's stream",
-       [](testing::StartupArchive* a) {
+       [](test::StartupArchive* a) {
          PackFileRecord link = StoredFile("$INSTALL_PATH/a.txt", 5);
          link.stream_resource_name = "packs/pack-Core";
          link.stream_offset = 3;
@@ -60,24 +60,24 @@ TEST(InstallerVerifyTest, NamesEveryFaultAndGoesOnAfterEach) {
        },
        {"pack Docs: $INSTALL_PATH/docs/a.txt: its stored copy lies outside packs/pack-Core"}},
       {"record that does not decode",
-       [](testing::StartupArchive* a) {
+       [](test::StartupArchive* a) {
          a->omit.insert("vars");
          a->extra_entries.emplace_back("resources/vars", "not a record");
        },
        {"record vars cannot be decoded: "}},
       {"record missing",
-       [](testing::StartupArchive* a) { a->omit.insert("panelsOrder"); },
+       [](test::StartupArchive* a) { a->omit.insert("panelsOrder"); },
        {"record panelsOrder is missing"}},
       {"message table that does not parse",
-       [](testing::StartupArchive* a) { a->langpack = "<langpack><str"; },
+       [](test::StartupArchive* a) { a->langpack = "<langpack><str"; },
        {"Failed to read resource: langpacks/eng.xml ("}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    testing::TempDir dir;
-    testing::StartupArchive archive = SoundArchive();
+    test::TempDir dir;
+    test::StartupArchive archive = SoundArchive();
     c.damage(&archive);
-    testing::WriteStartupArchive(archive, dir.Path("installer"));
+    test::WriteStartupArchive(archive, dir.Path("installer"));
     const VerifyReport report = VerifyInstallerFile(dir.Path("installer"));
     ASSERT_EQ(report.failures.size(), c.failures.size())
         << ::testing::PrintToString(report.failures);
@@ -90,16 +90,16 @@ TEST(InstallerVerifyTest, NamesEveryFaultAndGoesOnAfterEach) {
 }
 
 TEST(InstallerVerifyTest, ADamagedEntryIsCaughtByItsChecksum) {
-  testing::TempDir dir;
+  test::TempDir dir;
   const std::string path = dir.Path("installer");
-  testing::WriteStartupArchive(SoundArchive(), path);
+  test::WriteStartupArchive(SoundArchive(), path);
   // One byte of the pack's compressed data inverted.
   std::string err;
   std::optional<ZipReader> zip = ZipReader::Open(path, &err);
   ASSERT_TRUE(zip) << err;
   const ZipEntry* entry = zip->Find("resources/packs/pack-Core");
   ASSERT_NE(entry, nullptr);
-  std::string bytes = testing::ReadFile(path);
+  std::string bytes = test::ReadFile(path);
   const size_t header = zip->archive_start() + entry->local_header_offset;
   const auto u16 = [&bytes](size_t at) {
     return static_cast<size_t>(static_cast<unsigned char>(bytes[at])) |
@@ -107,7 +107,7 @@ TEST(InstallerVerifyTest, ADamagedEntryIsCaughtByItsChecksum) {
   };
   const size_t data = header + 30 + u16(header + 26) + u16(header + 28);
   bytes[data + entry->compressed_size / 2] ^= 0x5a;
-  testing::WriteFile(path, bytes);
+  test::WriteFile(path, bytes);
   const VerifyReport report = VerifyInstallerFile(path);
   ASSERT_EQ(report.failures.size(), 1u) << ::testing::PrintToString(report.failures);
   EXPECT_TRUE(report.failures[0].starts_with("resources/packs/pack-Core: ")) << report.failures[0];
@@ -116,8 +116,8 @@ TEST(InstallerVerifyTest, ADamagedEntryIsCaughtByItsChecksum) {
 }
 
 TEST(InstallerVerifyTest, AFileThatIsNoArchiveIsOneFailure) {
-  testing::TempDir dir;
-  testing::WriteFile(dir.Path("installer"), "#!/bin/sh\n");
+  test::TempDir dir;
+  test::WriteFile(dir.Path("installer"), "#!/bin/sh\n");
   const VerifyReport report = VerifyInstallerFile(dir.Path("installer"));
   ASSERT_EQ(report.failures.size(), 1u);
   EXPECT_NE(report.failures[0].find(dir.Path("installer")), std::string::npos)

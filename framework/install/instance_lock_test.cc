@@ -41,7 +41,7 @@ class CountingPrompt : public Prompt {
 };
 
 struct LockFixture {
-  testing::TempDir dir;
+  test::TempDir dir;
   MessageTable messages;
   Variables variables;
   Logger logger;
@@ -57,7 +57,7 @@ struct LockFixture {
 // advisory lock on an open file description of its own, which conflicts with
 // any other description, in this process too.
 ScopedFd HoldLock(const std::string& path, const std::string& content) {
-  testing::WriteFile(path, content);
+  test::WriteFile(path, content);
   ScopedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   EXPECT_TRUE(fd.valid());
   EXPECT_EQ(::flock(fd.get(), LOCK_EX | LOCK_NB), 0);
@@ -90,7 +90,7 @@ TEST(InstanceLockTest, CreatedOwnedAndRemovedOnRelease) {
     struct stat st;
     ASSERT_EQ(::stat(f.path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u) << "other accounts must see the lock";
-    EXPECT_EQ(testing::ReadFile(f.path()), std::to_string(::getpid()) + " installer\n");
+    EXPECT_EQ(test::ReadFile(f.path()), std::to_string(::getpid()) + " installer\n");
   }
   EXPECT_FALSE(Exists(f.path())) << "the destructor releases the lock";
   EXPECT_EQ(prompt.questions, 0);
@@ -128,7 +128,7 @@ TEST(InstanceLockTest, OnlyALiveHolderKeepsTheLock) {
         c.holder == Holder::kUninstaller ? "4242 uninstaller\n" : "4242 installer\n";
     ScopedFd held;
     if (c.holder == Holder::kNone) {
-      testing::WriteFile(f.path(), "4242\n");
+      test::WriteFile(f.path(), "4242\n");
     } else {
       held = HoldLock(f.path(), other);
     }
@@ -140,7 +140,7 @@ TEST(InstanceLockTest, OnlyALiveHolderKeepsTheLock) {
                 c.outcome);
       EXPECT_EQ(lock.owned(), c.outcome == Outcome::kAcquired);
       if (c.holder == Holder::kNone) {
-        EXPECT_EQ(testing::ReadFile(f.path()), std::to_string(::getpid()) + " installer\n")
+        EXPECT_EQ(test::ReadFile(f.path()), std::to_string(::getpid()) + " installer\n")
             << "the stale file names its new holder";
       } else {
         EXPECT_THAT(lock.HeldMessage("Tarvenix", LockRole::kInstaller),
@@ -157,7 +157,7 @@ TEST(InstanceLockTest, OnlyALiveHolderKeepsTheLock) {
     if (c.holder == Holder::kNone) {
       EXPECT_FALSE(Exists(f.path())) << "taken over, then released";
     } else {
-      EXPECT_EQ(testing::ReadFile(f.path()), other) << "the holder's file stays as it was";
+      EXPECT_EQ(test::ReadFile(f.path()), other) << "the holder's file stays as it was";
     }
   }
 }
@@ -207,7 +207,7 @@ TEST(InstanceLockTest, APlantedLinkIsNotFollowed) {
   LockFixture f;
   std::string victim = f.dir.Path("victim");
   std::string missing = f.dir.Path("would-be-created");
-  testing::WriteFile(victim, "precious");
+  test::WriteFile(victim, "precious");
   for (const std::string& target : {victim, missing}) {
     ASSERT_EQ(::symlink(target.c_str(), f.path().c_str()), 0);
     CountingPrompt prompt(Prompt::Answer::kYes);
@@ -217,7 +217,7 @@ TEST(InstanceLockTest, APlantedLinkIsNotFollowed) {
                 InstanceLock::Outcome::kUnlockedGoOn);
       EXPECT_EQ(prompt.questions, 0) << "a link holds no lock";
     }
-    EXPECT_EQ(testing::ReadFile(victim), "precious");
+    EXPECT_EQ(test::ReadFile(victim), "precious");
     EXPECT_FALSE(Exists(missing));
     char buf[4096];
     ssize_t n = ::readlink(f.path().c_str(), buf, sizeof buf);

@@ -25,7 +25,7 @@
 #include "common/scoped_fd.h"
 #include "common/test_support.h"
 
-namespace tarvenix::testing {
+namespace tarvenix::test {
 
 struct StartupArchive {
   InfoRecord info;
@@ -136,6 +136,6 @@ inline void WriteStartupArchive(const StartupArchive& a, const std::string& path
   ASSERT_TRUE(writer.Finish(&err)) << err;
 }
 
-}  // namespace tarvenix::testing
+}  // namespace tarvenix::test
 
 #endif  // FRAMEWORK_TESTING_STARTUP_ARCHIVE_H_

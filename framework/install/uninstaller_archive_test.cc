@@ -17,11 +17,11 @@
 namespace tarvenix {
 namespace {
 
+using test::FixtureInstaller;
+using test::TempDir;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-using testing::FixtureInstaller;
 using ::testing::HasSubstr;
-using testing::TempDir;
 
 constexpr char kManifest[] =
     "Manifest-Version: 1.0\r\nCreated-By: 5.2.0.M2-33d5a (IzPack)\r\n"
@@ -87,7 +87,7 @@ std::vector<std::string> EntryNames(const ZipReader& zip) {
 
 struct Built {
   TempDir tmp;
-  std::unique_ptr<testing::FixtureSession> session;
+  std::unique_ptr<test::FixtureSession> session;
   std::vector<std::string> log;
   std::string output;
 };
@@ -95,8 +95,8 @@ struct Built {
 void Build(const FixtureInstaller& installer, const std::string& os_name, Built* built) {
   std::string err;
   const std::string archive = built->tmp.Path("installer.jar");
-  ASSERT_TRUE(testing::WriteFixtureInstaller(installer, archive, &err)) << err;
-  built->session = testing::FixtureSession::Open(archive, built->tmp.Path("inst"), &err);
+  ASSERT_TRUE(test::WriteFixtureInstaller(installer, archive, &err)) << err;
+  built->session = test::FixtureSession::Open(archive, built->tmp.Path("inst"), &err);
   ASSERT_TRUE(built->session) << err;
   InstallData& data = built->session->data();
   data.properties.Set("os.name", os_name);
@@ -120,7 +120,7 @@ TEST(UninstallerArchiveTest, EntriesInOrderOnLinux) {
   ASSERT_NO_FATAL_FAILURE(Build(Installer(CustomData()), "Linux", &built));
   EXPECT_EQ(built.output, built.tmp.Path("inst/Uninstaller/uninstaller.jar"));
 
-  testing::ProcessResult unzip = testing::RunProcess({"unzip", "-t", built.output});
+  test::ProcessResult unzip = test::RunProcess({"unzip", "-t", built.output});
   EXPECT_EQ(unzip.exit_code, 0) << unzip.out << unzip.err;
 
   std::string err;
@@ -213,8 +213,8 @@ TEST(UninstallerArchiveTest, FailureLeavesNoFileBehind) {
   installer.langpack = "";
   std::string err;
   const std::string archive = built.tmp.Path("installer.jar");
-  ASSERT_TRUE(testing::WriteFixtureInstaller(installer, archive, &err)) << err;
-  built.session = testing::FixtureSession::Open(archive, built.tmp.Path("inst"), &err);
+  ASSERT_TRUE(test::WriteFixtureInstaller(installer, archive, &err)) << err;
+  built.session = test::FixtureSession::Open(archive, built.tmp.Path("inst"), &err);
   ASSERT_TRUE(built.session) << err;
   UninstallerArchiveInput input;
   ASSERT_TRUE(MakeUninstallerArchiveInput(built.session->data(), &input, &err)) << err;
@@ -233,7 +233,7 @@ TEST(UninstallerDataReaderTest, RefusesAnArchiveWithoutUninstallData) {
   TempDir tmp;
   FixtureInstaller installer;
   std::string err;
-  ASSERT_TRUE(testing::WriteFixtureInstaller(installer, tmp.Path("x.jar"), &err)) << err;
+  ASSERT_TRUE(test::WriteFixtureInstaller(installer, tmp.Path("x.jar"), &err)) << err;
   UninstallerData data;
   EXPECT_FALSE(ReadUninstallerDataFile(tmp.Path("x.jar"), &data, &err));
   EXPECT_EQ(err, tmp.Path("x.jar") + ": no entry install.log (not an uninstaller archive?)");
@@ -244,7 +244,7 @@ TEST(UninstallerDataReaderTest, RefusesAnArchiveWithoutUninstallData) {
 TEST(UninstallerArchiveTest, JavaJarReachesTheEngineInUninstallMode) {
   const std::string classes = std::string(TARVENIX_BINARY_DIR) + "/bootstrap/classes";
   std::string java;
-  for (const std::string& home : {testing::DistPath("jre"), testing::JdkPath("")}) {
+  for (const std::string& home : {test::DistPath("jre"), test::JdkPath("")}) {
     if (access((home + "/bin/java").c_str(), X_OK) == 0) {
       java = home + "/bin/java";
       break;
@@ -269,14 +269,14 @@ TEST(UninstallerArchiveTest, JavaJarReachesTheEngineInUninstallMode) {
 
   TempDir tmp;
   std::string err;
-  ASSERT_TRUE(testing::WriteFixtureInstaller(installer, tmp.Path("installer.jar"), &err)) << err;
-  std::unique_ptr<testing::FixtureSession> session =
-      testing::FixtureSession::Open(tmp.Path("installer.jar"), tmp.Path("inst"), &err);
+  ASSERT_TRUE(test::WriteFixtureInstaller(installer, tmp.Path("installer.jar"), &err)) << err;
+  std::unique_ptr<test::FixtureSession> session =
+      test::FixtureSession::Open(tmp.Path("installer.jar"), tmp.Path("inst"), &err);
   ASSERT_TRUE(session) << err;
-  testing::Trace trace;
-  testing::RecordingProgress progress(&trace);
-  testing::ScriptedPrompt prompt;
-  testing::TestProcessRunner runner;
+  test::Trace trace;
+  test::RecordingProgress progress(&trace);
+  test::ScriptedPrompt prompt;
+  test::TestProcessRunner runner;
   UnpackerEnvironment env;
   env.progress = &progress;
   env.prompt = &prompt;
@@ -291,7 +291,7 @@ TEST(UninstallerArchiveTest, JavaJarReachesTheEngineInUninstallMode) {
   const std::string jar = UninstallerArchivePath(session->data());
   ASSERT_TRUE(WriteUninstallerArchive(input, jar, &err)) << err;
 
-  testing::ProcessResult run = testing::RunProcess({java, "-jar", jar, "--first", "second"});
+  test::ProcessResult run = test::RunProcess({java, "-jar", jar, "--first", "second"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_THAT(run.out, ::testing::StartsWith("engine --mode uninstall --archive " + jar + " "));
   EXPECT_THAT(run.out, HasSubstr(" -- --first second\n"));

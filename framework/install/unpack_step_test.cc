@@ -21,40 +21,40 @@ namespace {
 
 using ::testing::ElementsAre;
 
-testing::FixtureFile File(const std::string& target, const std::string& data) {
-  testing::FixtureFile file;
+test::FixtureFile File(const std::string& target, const std::string& data) {
+  test::FixtureFile file;
   file.target = target;
   file.data = data;
   return file;
 }
 
-testing::FixtureInstaller TwoPacks() {
-  testing::FixtureInstaller installer;
-  testing::FixturePack core;
+test::FixtureInstaller TwoPacks() {
+  test::FixtureInstaller installer;
+  test::FixturePack core;
   core.name = "Core";
   core.files = {File("Tarvenix", "launcher bytes")};
-  testing::FixturePack hidden;
+  test::FixturePack hidden;
   hidden.name = "desktopfile";
   hidden.hidden = true;
   hidden.files = {File("share/x.desktop", "[Desktop Entry]\n")};
   installer.packs = {core, hidden};
-  installer.langpack = testing::ReadFile(testing::SourcePath("resources/langpacks/eng.xml"));
+  installer.langpack = test::ReadFile(test::SourcePath("resources/langpacks/eng.xml"));
   return installer;
 }
 
 struct StepRun {
-  testing::TempDir dir;
-  std::unique_ptr<testing::FixtureSession> session;
+  test::TempDir dir;
+  std::unique_ptr<test::FixtureSession> session;
   Logger logger;
   ExitRequest exit;
-  testing::ScriptedPrompt prompt;
+  test::ScriptedPrompt prompt;
   RealProcessRunner runner;
   InstallerContext context;
 
-  explicit StepRun(const testing::FixtureInstaller& installer) {
+  explicit StepRun(const test::FixtureInstaller& installer) {
     std::string err;
-    EXPECT_TRUE(testing::WriteFixtureInstaller(installer, dir.Path("i.jar"), &err)) << err;
-    session = testing::FixtureSession::Open(dir.Path("i.jar"), dir.Path("inst"), &err);
+    EXPECT_TRUE(test::WriteFixtureInstaller(installer, dir.Path("i.jar"), &err)) << err;
+    session = test::FixtureSession::Open(dir.Path("i.jar"), dir.Path("inst"), &err);
     EXPECT_TRUE(session) << err;
     context.data = &session->data();
     context.logger = &logger;
@@ -79,13 +79,13 @@ TEST(UnpackStepTest, TheConsoleFormTellsEachPack) {
               ElementsAre("Tarvenix Package installation", "[ Starting to unpack ]",
                           "[ Processing package: Core (1/2) ]", "[ Processing package:  (2/2) ]",
                           "[ Unpacking finished ]"));
-  EXPECT_EQ(testing::ReadFile(run.dir.Path("inst/Tarvenix")), "launcher bytes");
+  EXPECT_EQ(test::ReadFile(run.dir.Path("inst/Tarvenix")), "launcher bytes");
   EXPECT_TRUE(run.session->data().install_success);
   EXPECT_FALSE(run.exit.status());
 }
 
 TEST(UnpackStepTest, AFailedUnpackingIsToldAndEndsWithStatus4) {
-  testing::FixtureInstaller installer = TwoPacks();
+  test::FixtureInstaller installer = TwoPacks();
   installer.packs[0].stream_override = "short";  // less than its file
   StepRun run(installer);
   ASSERT_TRUE(run.session);
@@ -114,9 +114,9 @@ std::set<std::string> Tree(const std::string& root) {
 // Three packs: the first leaves a marker outside the installation directory
 // through its program (as a plug-in's self-installation does), the second
 // is large, the third runs a program of its own.
-testing::FixtureInstaller MarkerDataLast(const std::string& marker) {
-  testing::FixtureInstaller installer;
-  testing::FixturePack core;
+test::FixtureInstaller MarkerDataLast(const std::string& marker) {
+  test::FixtureInstaller installer;
+  test::FixturePack core;
   core.name = "Core";
   core.files = {
       File("Tarvenix", "launcher bytes"), File("plugins/a.jar", "jar"),
@@ -127,10 +127,10 @@ testing::FixtureInstaller MarkerDataLast(const std::string& marker) {
   mark.keep_file = true;
   mark.arg_list = {marker};
   core.executables = {mark};
-  testing::FixturePack data;
+  test::FixturePack data;
   data.name = "Data";
   data.files = {File("data/big.bin", std::string(512 * 1024, 'd'))};
-  testing::FixturePack last;
+  test::FixturePack last;
   last.name = "Last";
   last.files = {File("bin/last.sh", "#!/bin/sh\nexit ${LAST_STATUS:-0}\n")};
   ExecutableFileRecord run_last;
@@ -138,7 +138,7 @@ testing::FixtureInstaller MarkerDataLast(const std::string& marker) {
   run_last.keep_file = true;
   last.executables = {run_last};
   installer.packs = {core, data, last};
-  installer.langpack = testing::ReadFile(testing::SourcePath("resources/langpacks/eng.xml"));
+  installer.langpack = test::ReadFile(test::SourcePath("resources/langpacks/eng.xml"));
   return installer;
 }
 
@@ -164,16 +164,16 @@ TEST(UnpackStepTest, AFailedUnpackingIsTakenBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::TempDir home;
+    test::TempDir home;
     const std::string marker = home.Path(".plugin/installed");
-    testing::FixtureInstaller installer = MarkerDataLast(marker);
-    for (testing::FixturePack& pack : installer.packs) {
+    test::FixtureInstaller installer = MarkerDataLast(marker);
+    for (test::FixturePack& pack : installer.packs) {
       if (c.damaged_pack && pack.name == c.damaged_pack) pack.stream_override = "short";
     }
     StepRun run(installer);
     ASSERT_TRUE(run.session);
     // Accepted content of the directory before the run.
-    testing::WriteFile(run.dir.Path("inst/db/extra_templates/mine.xml"), "user's");
+    test::WriteFile(run.dir.Path("inst/db/extra_templates/mine.xml"), "user's");
     const std::set<std::string> before = Tree(run.dir.Path("inst"));
     std::optional<FaultInjectingFileSystem> fs;
     if (c.fault) fs.emplace(*c.fault, c.fault_after, c.fault_error);
@@ -197,13 +197,13 @@ TEST(UnpackStepTest, AFailedUnpackingIsTakenBack) {
         4);
     EXPECT_THAT(told, ::testing::ElementsAre(::testing::HasSubstr("did not complete")));
     EXPECT_EQ(Tree(run.dir.Path("inst")), before);
-    EXPECT_EQ(testing::ReadFile(run.dir.Path("inst/db/extra_templates/mine.xml")), "user's");
+    EXPECT_EQ(test::ReadFile(run.dir.Path("inst/db/extra_templates/mine.xml")), "user's");
     EXPECT_EQ(Tree(home.path()), std::set<std::string>{});
   }
 }
 
 TEST(UnpackStepTest, ACompletedInstallationIsKept) {
-  testing::TempDir home;
+  test::TempDir home;
   StepRun run(MarkerDataLast(home.Path(".plugin/installed")));
   ASSERT_TRUE(run.session);
   InstallationRollback rollback;

@@ -15,10 +15,10 @@
 namespace tarvenix {
 namespace {
 
+using test::TempDir;
+using test::WriteFile;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using testing::TempDir;
-using testing::WriteFile;
 
 // Records every call; optional hooks act at the listener's points.
 class RecordingListener : public UninstallerListener {
@@ -98,7 +98,7 @@ TEST_F(UninstallerDeletionTest, CallsListenersAroundDescendingDeletionAndEmpties
   EXPECT_TRUE(report.left_behind.empty());
   EXPECT_TRUE(report.refused.empty());
   // The one top-level entry the log knows nothing of stays, and says so.
-  EXPECT_EQ(testing::ReadFile(root + "/unlogged/three.txt"), "3");
+  EXPECT_EQ(test::ReadFile(root + "/unlogged/three.txt"), "3");
   EXPECT_THAT(report.kept,
               ElementsAre(root + "/unlogged: not put there by the installation; kept"));
 }
@@ -127,7 +127,7 @@ TEST_F(UninstallerDeletionTest, KeepsTopLevelEntriesTheLogDoesNotAccountFor) {
   }
   EXPECT_FALSE(PathExists(root + "/a"));
   EXPECT_TRUE(PathExists(root + "/shortcut"));
-  EXPECT_EQ(testing::ReadFile(tmp.Path("elsewhere/target.txt")), "keep");
+  EXPECT_EQ(test::ReadFile(tmp.Path("elsewhere/target.txt")), "keep");
   EXPECT_THAT(report.kept,
               ElementsAre(HasSubstr(root + "/.hidden: "), HasSubstr(root + "/notes.txt: "),
                           HasSubstr(root + "/projects: "), HasSubstr(root + "/shortcut: ")));
@@ -189,9 +189,9 @@ TEST_F(UninstallerDeletionTest, NeverDeletesOutsideTheInstallationDirectory) {
     EXPECT_THAT(l.seen_before, ::testing::Not(::testing::Contains(c.path)));
     EXPECT_THAT(report.refused, ::testing::Contains(HasSubstr(c.path + ": "))) << c.why;
   }
-  EXPECT_EQ(testing::ReadFile(tmp.Path("outside/keep.txt")), "keep");
-  EXPECT_EQ(testing::ReadFile(tmp.Path("outside/deep/keep.txt")), "keep");
-  EXPECT_EQ(testing::ReadFile(tmp.Path("inst dir-sibling/keep.txt")), "keep");
+  EXPECT_EQ(test::ReadFile(tmp.Path("outside/keep.txt")), "keep");
+  EXPECT_EQ(test::ReadFile(tmp.Path("outside/deep/keep.txt")), "keep");
+  EXPECT_EQ(test::ReadFile(tmp.Path("inst dir-sibling/keep.txt")), "keep");
   for (const char* logged : {"/a", "/link", "/filelink"}) {
     EXPECT_FALSE(PathExists(root + logged)) << logged;
   }
@@ -207,7 +207,7 @@ TEST_F(UninstallerDeletionTest, ALinkSwappedInDuringTheDeletionIsNotFollowed) {
     ASSERT_EQ(::symlink(tmp.Path("outside").c_str(), (root + "/a/b").c_str()), 0);
   };
   ASSERT_TRUE(Delete({&l})) << err;
-  EXPECT_EQ(testing::ReadFile(tmp.Path("outside/two.txt")), "keep");
+  EXPECT_EQ(test::ReadFile(tmp.Path("outside/two.txt")), "keep");
   EXPECT_THAT(report.refused, ElementsAre(HasSubstr(root + "/a/b/two.txt: reached through")));
 }
 
@@ -299,7 +299,7 @@ TEST(TreeRemovalTest, RemovesLinksWithoutFollowingThem) {
   EXPECT_TRUE(DeleteRecursively(tmp.Path("missing")));
   EXPECT_FALSE(PathExists(tmp.Path("tree")));
   EXPECT_FALSE(PathExists(tmp.Path("top-link")));
-  EXPECT_EQ(testing::ReadFile(tmp.Path("target/keep.txt")), "keep");
+  EXPECT_EQ(test::ReadFile(tmp.Path("target/keep.txt")), "keep");
 }
 
 }  // namespace

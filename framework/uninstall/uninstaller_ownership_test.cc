@@ -10,9 +10,9 @@
 namespace tarvenix {
 namespace {
 
+using test::TempDir;
+using test::WriteFile;
 using ::testing::HasSubstr;
-using testing::TempDir;
-using testing::WriteFile;
 
 TEST(UninstallerOwnershipTest, TheLogMustNameTheDirectoryHoldingTheRunningArchive) {
   TempDir tmp;

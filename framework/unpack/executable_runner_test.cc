@@ -12,10 +12,10 @@
 namespace tarvenix {
 namespace {
 
+using test::ScriptedPrompt;
+using test::TempDir;
+using test::TestProcessRunner;
 using ::testing::ElementsAre;
-using testing::ScriptedPrompt;
-using testing::TempDir;
-using testing::TestProcessRunner;
 using Result = ProcessRunner::Result;
 
 ExecutableFileRecord Executable(std::string path, int32_t stage, int32_t on_failure,
@@ -112,7 +112,7 @@ TEST(ExecutableRunnerTest, FailedPostInstallProgramByPolicy) {
     SCOPED_TRACE(c.label);
     Harness h;
     const std::string path = h.dir.Path("copy_jre.sh");
-    testing::WriteFile(path, "script");
+    test::WriteFile(path, "script");
     h.prompt.answers["Execution Failed"] = c.answer;
     h.runner.fake = [&](const std::vector<std::string>& argv) {
       return argv[0] == "/bin/chmod" ? Exited(0) : c.run;
@@ -151,9 +151,9 @@ TEST(ExecutableRunnerTest, FailedPostInstallProgramByPolicy) {
 TEST(ExecutableRunnerTest, CommandLinesAndStages) {
   Harness h;
   h.runner.fake = [](const std::vector<std::string>&) { return Exited(0); };
-  testing::WriteFile(h.dir.Path("tool.jar"), "jar");
-  testing::WriteFile(h.dir.Path("plain.jar"), "jar");
-  testing::WriteFile(h.dir.Path("setup.sh"), "sh");
+  test::WriteFile(h.dir.Path("tool.jar"), "jar");
+  test::WriteFile(h.dir.Path("plain.jar"), "jar");
+  test::WriteFile(h.dir.Path("setup.sh"), "sh");
   ExecutableFileRecord with_main = Executable("$INSTALL_PATH/tool.jar", kExecutionStagePostInstall,
                                               kOnFailureWarn, kExecutableTypeJar);
   with_main.main_class = "com.example.SelfInstall";
@@ -225,7 +225,7 @@ TEST(ExecutableRunnerTest, NoChmodOnWindows) {
 class RealProgramsTest : public ::testing::Test {
  protected:
   static std::string JavaHome() {
-    for (const std::string& home : {testing::DistPath("jre"), testing::JdkPath("")}) {
+    for (const std::string& home : {test::DistPath("jre"), test::JdkPath("")}) {
       if (access((home + "/bin/java").c_str(), X_OK) == 0) return home;
     }
     return "";
@@ -236,26 +236,25 @@ class RealProgramsTest : public ::testing::Test {
   // with_main.jar (no manifest entry point) and plain.jar (with one).
   void BuildJars() {
     const std::string src = h_.dir.Path("src/SelfInstall.java");
-    testing::WriteFile(
-        src,
-        "public class SelfInstall {\n"
-        "  public static void main(String[] a) throws Exception {\n"
-        "    java.nio.file.Files.writeString(java.nio.file.Path.of(a[0]),\n"
-        "        String.join(\",\", a) + \"|\" + System.getProperty(\"user.dir\"));\n"
-        "    System.out.print(\"self-install output\");\n"
-        "    System.exit(Integer.parseInt(a[1]));\n"
-        "  }\n"
-        "}\n");
-    testing::WriteFile(h_.dir.Path("src/manifest.txt"), "Main-Class: SelfInstall\n");
+    test::WriteFile(src,
+                    "public class SelfInstall {\n"
+                    "  public static void main(String[] a) throws Exception {\n"
+                    "    java.nio.file.Files.writeString(java.nio.file.Path.of(a[0]),\n"
+                    "        String.join(\",\", a) + \"|\" + System.getProperty(\"user.dir\"));\n"
+                    "    System.out.print(\"self-install output\");\n"
+                    "    System.exit(Integer.parseInt(a[1]));\n"
+                    "  }\n"
+                    "}\n");
+    test::WriteFile(h_.dir.Path("src/manifest.txt"), "Main-Class: SelfInstall\n");
     auto run = [](const std::vector<std::string>& argv) {
-      testing::ProcessResult r = testing::RunProcess(argv);
+      test::ProcessResult r = test::RunProcess(argv);
       ASSERT_EQ(r.exit_code, 0) << argv[0] << ": " << r.err;
     };
-    run({testing::JdkPath("bin/javac"), "-d", h_.dir.Path("classes"), src});
-    run({testing::JdkPath("bin/jar"), "cf", h_.dir.Path("with_main.jar"), "-C",
-         h_.dir.Path("classes"), "."});
-    run({testing::JdkPath("bin/jar"), "cfm", h_.dir.Path("plain.jar"),
-         h_.dir.Path("src/manifest.txt"), "-C", h_.dir.Path("classes"), "."});
+    run({test::JdkPath("bin/javac"), "-d", h_.dir.Path("classes"), src});
+    run({test::JdkPath("bin/jar"), "cf", h_.dir.Path("with_main.jar"), "-C", h_.dir.Path("classes"),
+         "."});
+    run({test::JdkPath("bin/jar"), "cfm", h_.dir.Path("plain.jar"), h_.dir.Path("src/manifest.txt"),
+         "-C", h_.dir.Path("classes"), "."});
   }
 
   bool Run(const std::vector<ExecutableFileRecord>& executables, const std::string& java_home) {
@@ -291,9 +290,9 @@ TEST_F(RealProgramsTest, JarWithAndWithoutMainClass) {
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   // Both ran in the installer's working directory.
-  EXPECT_EQ(testing::ReadFile(h_.dir.Path("with_main.out")),
+  EXPECT_EQ(test::ReadFile(h_.dir.Path("with_main.out")),
             h_.dir.Path("with_main.out") + ",0|" + cwd);
-  EXPECT_EQ(testing::ReadFile(h_.dir.Path("plain.out")), h_.dir.Path("plain.out") + ",7|" + cwd);
+  EXPECT_EQ(test::ReadFile(h_.dir.Path("plain.out")), h_.dir.Path("plain.out") + ",7|" + cwd);
   // The second one failed: a warning with its output, and the pack goes on.
   ASSERT_EQ(h_.prompt.messages.size(), 1u);
   EXPECT_EQ(h_.prompt.messages[0].title, "File execution returned 7");
@@ -304,7 +303,7 @@ TEST_F(RealProgramsTest, JarWithAndWithoutMainClass) {
 
 TEST_F(RealProgramsTest, ShellScriptMadeExecutableAndRun) {
   const std::string script = h_.dir.Path("copy_jre.sh");
-  testing::WriteFile(script, "#!/bin/sh\necho \"COPY JRE.....\"\necho oops >&2\nexit 2\n", 0644);
+  test::WriteFile(script, "#!/bin/sh\necho \"COPY JRE.....\"\necho oops >&2\nexit 2\n", 0644);
   ExecutableFileRecord e =
       Executable("$INSTALL_PATH/copy_jre.sh", kExecutionStagePostInstall, kOnFailureAsk);
   h_.prompt.answers["Execution Failed"] = Prompt::Answer::kYes;

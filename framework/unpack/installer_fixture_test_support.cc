@@ -19,7 +19,7 @@
 #include "common/scoped_fd.h"
 #include "framework/base/target_path.h"
 
-namespace tarvenix::testing {
+namespace tarvenix::test {
 namespace {
 
 constexpr char kDefaultLangpack[] =
@@ -338,4 +338,4 @@ std::unique_ptr<FixtureSession> FixtureSession::Open(const std::string& archive_
   return session;
 }
 
-}  // namespace tarvenix::testing
+}  // namespace tarvenix::test

@@ -20,7 +20,7 @@
 #include "archive/zip_reader.h"
 #include "framework/unpack/install_data.h"
 
-namespace tarvenix::testing {
+namespace tarvenix::test {
 
 // 2024-03-15 12:00:00 UTC in milliseconds.
 inline constexpr int64_t kFixtureMtime = 1710504000000;
@@ -104,6 +104,6 @@ class FixtureSession {
   InstallData data_;
 };
 
-}  // namespace tarvenix::testing
+}  // namespace tarvenix::test
 
 #endif  // FRAMEWORK_TESTING_INSTALLER_FIXTURE_H_

@@ -21,20 +21,20 @@
 namespace tarvenix {
 namespace {
 
+using test::FixtureFile;
+using test::FixtureInstaller;
+using test::FixturePack;
+using test::FixtureSession;
+using test::kFixtureMtime;
+using test::ReadFile;
+using test::RecordingListener;
+using test::RecordingProgress;
+using test::ScriptedPrompt;
+using test::TempDir;
+using test::TestProcessRunner;
+using test::Trace;
 using ::testing::ElementsAre;
-using testing::FixtureFile;
-using testing::FixtureInstaller;
-using testing::FixturePack;
-using testing::FixtureSession;
 using ::testing::HasSubstr;
-using testing::kFixtureMtime;
-using testing::ReadFile;
-using testing::RecordingListener;
-using testing::RecordingProgress;
-using testing::ScriptedPrompt;
-using testing::TempDir;
-using testing::TestProcessRunner;
-using testing::Trace;
 using Kind = UnpackResult::Kind;
 
 FixtureFile File(std::string target, std::string data) {
@@ -92,7 +92,7 @@ class UnpackerRun {
     archive_ = tmp_.Path("installer.jar");
     install_dir = tmp_.Path("inst");
     std::string err;
-    if (!testing::WriteFixtureInstaller(installer, archive_, &err)) ADD_FAILURE() << err;
+    if (!test::WriteFixtureInstaller(installer, archive_, &err)) ADD_FAILURE() << err;
   }
 
   // Opens the session; tests may then adjust data() before Go().
@@ -289,7 +289,7 @@ TEST(UnpackerTest, OverrideRules) {
     UnpackerRun run(installer);
     const std::string path = run.Path("conf/settings.ini");
     if (c.existing != Existing::kAbsent) {
-      testing::WriteFile(path, "old settings");
+      test::WriteFile(path, "old settings");
       const int64_t delta = c.existing == Existing::kOlder   ? -10000
                             : c.existing == Existing::kNewer ? 10000
                                                              : 0;
@@ -325,7 +325,7 @@ TEST(UnpackerTest, LinkedFileNotOverwrittenLeavesItsOwnPackStreamInStep) {
   installer.packs = {Pack("Core", {File("setup.sh", "script")}),
                      Pack("Extra", {linked, File("extra.txt", "extra")})};
   UnpackerRun run(installer);
-  testing::WriteFile(run.Path("copy.sh"), "kept");
+  test::WriteFile(run.Path("copy.sh"), "kept");
   ASSERT_TRUE(run.Go().ok());
   EXPECT_EQ(ReadFile(run.Path("copy.sh")), "kept");
   EXPECT_EQ(ReadFile(run.Path("extra.txt")), "extra");
@@ -381,7 +381,7 @@ TEST(UnpackerTest, SymbolicLinksLeadingOutsideAreRefusedBeforeWriting) {
     installer.packs = {Pack("Core", {File("first.txt", "first"), File(c.target, "payload")})};
     UnpackerRun run(installer);
     TempDir outside;
-    testing::WriteFile(outside.Path("Tarvenix"), "outside file");
+    test::WriteFile(outside.Path("Tarvenix"), "outside file");
     ASSERT_EQ(::mkdir(run.install_dir.c_str(), 0755), 0);
     const std::string to =
         c.to_outside ? (std::string(c.link) == "db" ? outside.path() : outside.Path("Tarvenix"))
@@ -450,8 +450,8 @@ TEST(UnpackerTest, DamagedPackStreams) {
       ASSERT_TRUE(zip) << err;
       const uint64_t size = zip->Find("resources/packs/pack-Core")->compressed_size;
       zip.reset();
-      ASSERT_TRUE(testing::FlipCompressedByte(run.archive(), "resources/packs/pack-Core",
-                                              size - c.flip_at / 10, &err))
+      ASSERT_TRUE(test::FlipCompressedByte(run.archive(), "resources/packs/pack-Core",
+                                           size - c.flip_at / 10, &err))
           << err;
     }
     UnpackResult result = run.Go();
@@ -471,8 +471,7 @@ TEST(UnpackerTest, DamagedEmptyPackStreamFails) {
   UnpackerRun run(installer);
   std::string err;
   // The empty deflate stream 03 00 becomes an invalid one.
-  ASSERT_TRUE(
-      testing::FlipCompressedByte(run.archive(), "resources/packs/pack-desktopfile", 0, &err))
+  ASSERT_TRUE(test::FlipCompressedByte(run.archive(), "resources/packs/pack-desktopfile", 0, &err))
       << err;
   UnpackResult result = run.Go();
   EXPECT_EQ(result.kind, Kind::kPackFailure);
@@ -494,7 +493,7 @@ TEST(UnpackerTest, LinkedFileFromAnUnreadStreamIsChecked) {
   const uint64_t size = zip->Find("resources/packs/pack-Source")->compressed_size;
   zip.reset();
   ASSERT_TRUE(
-      testing::FlipCompressedByte(run.archive(), "resources/packs/pack-Source", size - 3, &err))
+      test::FlipCompressedByte(run.archive(), "resources/packs/pack-Source", size - 3, &err))
       << err;
   UnpackResult result = run.Go();
   EXPECT_EQ(result.kind, Kind::kPackFailure);
@@ -575,7 +574,7 @@ TEST(UnpackerTest, DirectoryThatCannotBeMade) {
   FixtureInstaller installer;
   installer.packs = {Pack("Core", {File("db/mcu/a.xml", "a")})};
   UnpackerRun run(installer);
-  testing::WriteFile(run.Path("db"), "a file where a directory belongs");
+  test::WriteFile(run.Path("db"), "a file where a directory belongs");
   UnpackResult result = run.Go();
   EXPECT_EQ(result.kind, Kind::kPackFailure);
   EXPECT_EQ(result.message, "Failed to unpack pack: Core");
@@ -664,7 +663,7 @@ TEST(UnpackerTest, UnreadableEarlierInstallationInformation) {
   FixtureInstaller installer;
   installer.packs = {Pack("Core", {File("a", "a")})};
   UnpackerRun run(installer, false);
-  testing::WriteFile(InstallationInformationPath(run.install_dir), "not an object stream");
+  test::WriteFile(InstallationInformationPath(run.install_dir), "not an object stream");
   UnpackResult result = run.Go();
   EXPECT_EQ(result.kind, Kind::kOther);
   EXPECT_EQ(result.Text(), "Failed to read previous installation information");

@@ -14,7 +14,7 @@
 #include "framework/unpack/installer_listener.h"
 #include "framework/unpack/progress_listener.h"
 
-namespace tarvenix::testing {
+namespace tarvenix::test {
 
 // Every event as one line, listeners and progress into the same trace so
 // their relative order shows.
@@ -143,6 +143,6 @@ class TestProcessRunner : public ProcessRunner {
   }
 };
 
-}  // namespace tarvenix::testing
+}  // namespace tarvenix::test
 
 #endif  // FRAMEWORK_UNPACKER_TEST_SUPPORT_H_
