@@ -66,10 +66,10 @@ TEST(DeflateParallel, MakesOneStreamThatInflatesToTheInput) {
   } cases[] = {
       {"empty", ""},
       {"one byte", "x"},
-      {"one block less one", testing::MixedData(kBlock - 1, 1)},
-      {"exactly one block", testing::MixedData(kBlock, 2)},
-      {"one block and one byte", testing::MixedData(kBlock + 1, 3)},
-      {"many blocks", testing::MixedData(3 * 1000 * 1000 + 7, 4)},
+      {"one block less one", test::MixedData(kBlock - 1, 1)},
+      {"exactly one block", test::MixedData(kBlock, 2)},
+      {"one block and one byte", test::MixedData(kBlock + 1, 3)},
+      {"many blocks", test::MixedData(3 * 1000 * 1000 + 7, 4)},
       {"zeros", std::string(1 << 20, '\0')},
   };
   for (const Case& c : cases) {
@@ -122,7 +122,7 @@ TEST(DeflateParallel, BlocksSeeThePrecedingInput) {
 }
 
 TEST(DeflateParallel, PassesOnSourceAndSinkFailures) {
-  const std::string data = testing::MixedData(5 << 20, 8);
+  const std::string data = test::MixedData(5 << 20, 8);
   ParallelDeflateOptions options;
   options.threads = 3;
   options.block_size = 64 << 10;
@@ -160,13 +160,13 @@ TEST(DeflateParallel, PassesOnSourceAndSinkFailures) {
 }
 
 TEST(DeflateParallel, ArchiveEntriesPassOtherReaders) {
-  const std::string big = testing::MixedData(6 << 20, 12);
-  const std::string small = testing::MixedData(1000, 13);
-  testing::TempDir dir;
+  const std::string big = test::MixedData(6 << 20, 12);
+  const std::string small = test::MixedData(1000, 13);
+  test::TempDir dir;
   const std::string path = dir.Path("parallel.bin");
   {
     ScopedFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    const std::string prefix = testing::LauncherPrefix();
+    const std::string prefix = test::LauncherPrefix();
     ASSERT_TRUE(WriteAll(fd.get(), prefix.data(), prefix.size()));
     ZipWriter writer(fd.get(), path);
     ParallelDeflateOptions options;
@@ -184,14 +184,14 @@ TEST(DeflateParallel, ArchiveEntriesPassOtherReaders) {
   std::string err;
   auto reader = ZipReader::Open(path, &err);
   ASSERT_TRUE(reader) << err;
-  EXPECT_EQ(testing::ReadEntry(*reader, "resources/packs/pack-Core"), big);
-  EXPECT_EQ(testing::ReadEntry(*reader, "small"), small);
-  EXPECT_EQ(testing::ReadEntry(*reader, "empty"), "");
+  EXPECT_EQ(test::ReadEntry(*reader, "resources/packs/pack-Core"), big);
+  EXPECT_EQ(test::ReadEntry(*reader, "small"), small);
+  EXPECT_EQ(test::ReadEntry(*reader, "empty"), "");
 
-  auto unzip = testing::RunProcess({"unzip", "-t", path});
+  auto unzip = test::RunProcess({"unzip", "-t", path});
   EXPECT_TRUE(unzip.exit_code == 0 || unzip.exit_code == 1) << unzip.out << unzip.err;
   EXPECT_NE(unzip.out.find("No errors detected"), std::string::npos) << unzip.out;
-  auto python = testing::RunProcess(
+  auto python = test::RunProcess(
       {"python3", "-c",
        "import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); print(z.testzip()); "
        "print(len(z.read('resources/packs/pack-Core')))",

@@ -15,7 +15,7 @@
 #include "archive/gui_prefs_record.h"
 #include "archive/info_record.h"
 #include "archive/installation_information.h"
-#include "archive/java_harness_fixtures.h"
+#include "archive/java_harness_test_support.h"
 #include "archive/langpacks_record.h"
 #include "archive/object_stream_reader.h"
 #include "archive/object_stream_writer.h"
@@ -26,7 +26,7 @@
 namespace tarvenix {
 namespace {
 
-using testing::FixtureCatalogue;
+using test::FixtureCatalogue;
 
 // Encodes `value`, decodes it, compares, and encodes the result again.
 template <typename T>
@@ -43,15 +43,15 @@ void ExpectRoundTrip(const char* label, const T& value,
 }
 
 TEST(DescriptorRecordsTest, EveryKindRoundTrips) {
-  ExpectRoundTrip("info", testing::FixtureInfo(), EncodeInfo, DecodeInfo);
-  ExpectRoundTrip("vars", testing::FixtureVars(), EncodeVars, DecodeVars);
-  ExpectRoundTrip("panels", testing::FixturePanels(), EncodePanels, DecodePanels);
-  ExpectRoundTrip("gui prefs", testing::FixtureGuiPrefs(), EncodeGuiPrefs, DecodeGuiPrefs);
+  ExpectRoundTrip("info", test::FixtureInfo(), EncodeInfo, DecodeInfo);
+  ExpectRoundTrip("vars", test::FixtureVars(), EncodeVars, DecodeVars);
+  ExpectRoundTrip("panels", test::FixturePanels(), EncodePanels, DecodePanels);
+  ExpectRoundTrip("gui prefs", test::FixtureGuiPrefs(), EncodeGuiPrefs, DecodeGuiPrefs);
   ExpectRoundTrip("console prefs", ConsolePrefsRecord{true}, EncodeConsolePrefs,
                   DecodeConsolePrefs);
-  ExpectRoundTrip("dynamic variables", testing::FixtureDynamicVariables(), EncodeDynamicVariables,
+  ExpectRoundTrip("dynamic variables", test::FixtureDynamicVariables(), EncodeDynamicVariables,
                   DecodeDynamicVariables);
-  ExpectRoundTrip("custom data", testing::FixtureCustomData(), EncodeCustomData, DecodeCustomData);
+  ExpectRoundTrip("custom data", test::FixtureCustomData(), EncodeCustomData, DecodeCustomData);
   ExpectRoundTrip("languages", std::vector<std::string>{"eng"}, EncodeLangpacks, DecodeLangpacks);
   ExpectRoundTrip("rules", OpaqueEntries{}, EncodeRules, DecodeRules);
   ExpectRoundTrip("dynamic conditions", std::vector<JavaOpaque>{}, EncodeDynamicConditions,
@@ -59,17 +59,17 @@ TEST(DescriptorRecordsTest, EveryKindRoundTrips) {
   ExpectRoundTrip("installer requirements", std::vector<JavaOpaque>{}, EncodeInstallerRequirements,
                   DecodeInstallerRequirements);
   ExpectRoundTrip("pack catalogue", FixtureCatalogue(), EncodePackCatalogue, DecodePackCatalogue);
-  ExpectRoundTrip("installation information", testing::FixtureInstallationInformation(),
+  ExpectRoundTrip("installation information", test::FixtureInstallationInformation(),
                   EncodeInstallationInformation, DecodeInstallationInformation);
 }
 
 TEST(DescriptorRecordsTest, OpaqueValuesSurviveARoundTrip) {
   // Values the engine does not interpret come back as they were written,
   // including a non-empty one.
-  PanelRecord panel = testing::FixturePanels()[0];
+  PanelRecord panel = test::FixturePanels()[0];
   panel.configuration.ref = MakeHashMap({{MakeJavaString("k"), MakeJavaString("v")}});
   panel.post_validation_actions.ref = MakeArrayList({MakeJavaString("action")});
-  InfoRecord info = testing::FixtureInfo();
+  InfoRecord info = test::FixtureInfo();
   info.authors.ref = MakeArrayList({MakeJavaString("someone")});
   info.tempdirs.ref = MakeHashSet({MakeJavaString("/tmp/x")});
   ExpectRoundTrip("panel", std::vector<PanelRecord>{panel}, EncodePanels, DecodePanels);
@@ -78,7 +78,7 @@ TEST(DescriptorRecordsTest, OpaqueValuesSurviveARoundTrip) {
 
 TEST(DescriptorRecordsTest, LaterPanelsReferToTheFirstOnesDescriptorsAndEnum) {
   std::string bytes, err;
-  ASSERT_TRUE(EncodePanels(testing::FixturePanels(), &bytes, &err)) << err;
+  ASSERT_TRUE(EncodePanels(test::FixturePanels(), &bytes, &err)) << err;
   auto count = [&](const std::string& text) {
     std::string needle = std::string{0, static_cast<char>(text.size())} + text;
     size_t n = 0;
@@ -196,14 +196,14 @@ TEST(DescriptorRecordsTest, RejectsRecordsItCannotRepresent) {
           .Build();
   // A panel whose enum constant is unknown, or null.
   auto panel_with = [&](JavaRef quit_type) {
-    JavaObject object = *PanelToJava(testing::FixturePanels()[0])->AsObject();
+    JavaObject object = *PanelToJava(test::FixturePanels()[0])->AsObject();
     object.class_data[1].values[PanelClassDesc()->FindField("confirmQuitType")] = quit_type;
     return JavaRef(std::make_shared<JavaNode>(JavaNode{object}));
   };
   // An Info of another serial version.
   JavaClassDescPtr old_info = std::make_shared<JavaClassDesc>(*InfoClassDesc());
   std::const_pointer_cast<JavaClassDesc>(old_info)->serial_version = 1;
-  JavaObject info_object = *InfoToJava(testing::FixtureInfo())->AsObject();
+  JavaObject info_object = *InfoToJava(test::FixtureInfo())->AsObject();
   info_object.desc = old_info;
 
   std::vector<PackInfoRecord> packs;
@@ -289,8 +289,7 @@ TEST(DescriptorRecordsTest, SharedValuesCannotBlowUpTheRecords) {
 
 TEST(DescriptorRecordsTest, InstallationInformationHoldsExactlyTwoContents) {
   std::string bytes, err;
-  ASSERT_TRUE(
-      EncodeInstallationInformation(testing::FixtureInstallationInformation(), &bytes, &err))
+  ASSERT_TRUE(EncodeInstallationInformation(test::FixtureInstallationInformation(), &bytes, &err))
       << err;
   InstallationInformation info;
   EXPECT_FALSE(DecodeInstallationInformation(bytes + "\x70", &info, &err));

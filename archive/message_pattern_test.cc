@@ -89,13 +89,13 @@ TEST(MessagePatternTest, ArgumentsAreInsertedLiterally) {
 // The quoting must be exactly that of the Java formatter the tables were
 // written for; the JDK that builds the project serves as the oracle.
 TEST(MessagePatternTest, AgreesWithJavaMessageFormat) {
-  testing::TempDir dir;
+  test::TempDir dir;
   std::ostringstream patterns;
   for (const PatternCase& c : kCases) {
     if (!c.outside_subset) patterns << c.pattern << "\n";
   }
-  testing::WriteFile(dir.Path("patterns.txt"), patterns.str());
-  testing::WriteFile(dir.Path("Format.java"), R"(
+  test::WriteFile(dir.Path("patterns.txt"), patterns.str());
+  test::WriteFile(dir.Path("Format.java"), R"(
 import java.nio.charset.StandardCharsets;
 import java.nio.file.*;
 import java.text.MessageFormat;
@@ -111,8 +111,8 @@ public class Format {
   }
 }
 )");
-  const testing::ProcessResult java = testing::RunProcess(
-      {testing::JdkPath("bin/java"), dir.Path("Format.java"), dir.Path("patterns.txt")});
+  const test::ProcessResult java = test::RunProcess(
+      {test::JdkPath("bin/java"), dir.Path("Format.java"), dir.Path("patterns.txt")});
   ASSERT_EQ(java.exit_code, 0) << java.err;
 
   std::istringstream lines(java.out);

@@ -13,8 +13,8 @@
 
 #include "archive/collections.h"
 #include "archive/conditions_record.h"
-#include "archive/java_dump.h"
-#include "archive/java_harness_fixtures.h"
+#include "archive/java_dump_test_support.h"
+#include "archive/java_harness_test_support.h"
 #include "archive/langpacks_record.h"
 #include "archive/object_stream_reader.h"
 #include "archive/object_stream_writer.h"
@@ -23,11 +23,11 @@
 namespace tarvenix {
 namespace {
 
-testing::ProcessResult RunHarness(std::vector<std::string> args) {
-  std::vector<std::string> argv = {testing::JdkPath("bin/java"), "-cp",
-                                   TARVENIX_OBJECT_STREAM_HARNESS, "harness.ObjectStreamHarness"};
+test::ProcessResult RunHarness(std::vector<std::string> args) {
+  std::vector<std::string> argv = {test::JdkPath("bin/java"), "-cp", TARVENIX_OBJECT_STREAM_HARNESS,
+                                   "harness.ObjectStreamHarness"};
   argv.insert(argv.end(), args.begin(), args.end());
-  return testing::RunProcess(argv);
+  return test::RunProcess(argv);
 }
 
 // What the harness's "dump" prints for one file.
@@ -88,22 +88,22 @@ RecordKind Kind(std::string name, T fixture, bool (*encode)(const T&, std::strin
 
 std::vector<RecordKind> RecordKinds() {
   return {
-      Kind("info", testing::FixtureInfo(), EncodeInfo, DecodeInfo),
-      Kind("vars", testing::FixtureVars(), EncodeVars, DecodeVars, true),
-      Kind("panelsOrder", testing::FixturePanels(), EncodePanels, DecodePanels),
-      Kind("GUIPrefs", testing::FixtureGuiPrefs(), EncodeGuiPrefs, DecodeGuiPrefs),
+      Kind("info", test::FixtureInfo(), EncodeInfo, DecodeInfo),
+      Kind("vars", test::FixtureVars(), EncodeVars, DecodeVars, true),
+      Kind("panelsOrder", test::FixturePanels(), EncodePanels, DecodePanels),
+      Kind("GUIPrefs", test::FixtureGuiPrefs(), EncodeGuiPrefs, DecodeGuiPrefs),
       Kind("ConsolePrefs", ConsolePrefsRecord{true}, EncodeConsolePrefs, DecodeConsolePrefs),
-      Kind("dynvariables", testing::FixtureDynamicVariables(), EncodeDynamicVariables,
+      Kind("dynvariables", test::FixtureDynamicVariables(), EncodeDynamicVariables,
            DecodeDynamicVariables),
-      Kind("customData", testing::FixtureCustomData(), EncodeCustomData, DecodeCustomData),
+      Kind("customData", test::FixtureCustomData(), EncodeCustomData, DecodeCustomData),
       Kind("langpacks.info", std::vector<std::string>{"eng"}, EncodeLangpacks, DecodeLangpacks),
       Kind("rules", OpaqueEntries{}, EncodeRules, DecodeRules),
       Kind("dynconditions", std::vector<JavaOpaque>{}, EncodeDynamicConditions,
            DecodeDynamicConditions),
       Kind("installerrequirements", std::vector<JavaOpaque>{}, EncodeInstallerRequirements,
            DecodeInstallerRequirements),
-      Kind("packs.info", testing::FixtureCatalogue(), EncodePackCatalogue, DecodePackCatalogue),
-      Kind("installationinformation", testing::FixtureInstallationInformation(),
+      Kind("packs.info", test::FixtureCatalogue(), EncodePackCatalogue, DecodePackCatalogue),
+      Kind("installationinformation", test::FixtureInstallationInformation(),
            EncodeInstallationInformation, DecodeInstallationInformation, true),
   };
 }
@@ -130,8 +130,8 @@ const char* const kCollectionSamples[] = {
 class ObjectStreamJdkTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new testing::TempDir();
-    testing::ProcessResult written = RunHarness({"write", JdkDir()});
+    dir_ = new test::TempDir();
+    test::ProcessResult written = RunHarness({"write", JdkDir()});
     ASSERT_EQ(written.exit_code, 0) << written.err;
   }
   static void TearDownTestSuite() {
@@ -142,10 +142,10 @@ class ObjectStreamJdkTest : public ::testing::Test {
   static std::string JdkFile(const std::string& name) { return dir_->Path("jdk/" + name); }
   static std::string CppFile(const std::string& name) { return dir_->Path("cpp-" + name); }
 
-  static testing::TempDir* dir_;
+  static test::TempDir* dir_;
 };
 
-testing::TempDir* ObjectStreamJdkTest::dir_ = nullptr;
+test::TempDir* ObjectStreamJdkTest::dir_ = nullptr;
 
 TEST_F(ObjectStreamJdkTest, JdkReadsWhatTheCodecWrites) {
   std::vector<std::string> args = {"dump"};
@@ -153,18 +153,18 @@ TEST_F(ObjectStreamJdkTest, JdkReadsWhatTheCodecWrites) {
   for (const RecordKind& kind : RecordKinds()) {
     std::string bytes, err;
     ASSERT_TRUE(kind.encode_fixture(&bytes, &err)) << kind.name << ": " << err;
-    testing::WriteFile(CppFile(kind.name), bytes);
+    test::WriteFile(CppFile(kind.name), bytes);
     args.push_back(CppFile(kind.name));
     expected += CppDump("cpp-" + kind.name, bytes);
   }
-  testing::ProcessResult dumped = RunHarness(args);
+  test::ProcessResult dumped = RunHarness(args);
   ASSERT_EQ(dumped.exit_code, 0) << dumped.err;
   EXPECT_EQ(dumped.out, expected);
 }
 
 TEST_F(ObjectStreamJdkTest, RecordsTheJdkWritesDecodeToTheFixtures) {
   for (const RecordKind& kind : RecordKinds()) {
-    const std::string jdk = testing::ReadFile(JdkFile(kind.name));
+    const std::string jdk = test::ReadFile(JdkFile(kind.name));
     std::string again, err;
     ASSERT_TRUE(kind.decode(jdk, &again, &err)) << kind.name << ": " << err;
     // Written again from the decoded record, the stream is the JDK's own.
@@ -185,9 +185,9 @@ TEST_F(ObjectStreamJdkTest, CodecReadsWhatTheJdkWritesAsTheJdkDoes) {
   for (const char* sample : kCollectionSamples) names.push_back(sample);
   for (const std::string& name : names) {
     args.push_back(JdkFile(name));
-    expected += CppDump(name, testing::ReadFile(JdkFile(name)));
+    expected += CppDump(name, test::ReadFile(JdkFile(name)));
   }
-  testing::ProcessResult dumped = RunHarness(args);
+  test::ProcessResult dumped = RunHarness(args);
   ASSERT_EQ(dumped.exit_code, 0) << dumped.err;
   EXPECT_EQ(dumped.out, expected);
 }
@@ -218,7 +218,7 @@ JavaRef Rebuild(const JavaRef& value, std::string* err) {
 
 TEST_F(ObjectStreamJdkTest, CollectionsAreRebuiltByteForByte) {
   for (const char* sample : kCollectionSamples) {
-    const std::string jdk = testing::ReadFile(JdkFile(sample));
+    const std::string jdk = test::ReadFile(JdkFile(sample));
     JavaRef value;
     std::string bytes, err;
     ASSERT_TRUE(DecodeObjectStream(jdk, &value, &err)) << sample << ": " << err;

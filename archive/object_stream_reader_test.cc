@@ -7,14 +7,14 @@
 
 #include "archive/collections.h"
 #include "archive/installation_information.h"
-#include "archive/java_harness_fixtures.h"
-#include "archive/object_stream_test_bytes.h"
+#include "archive/java_harness_test_support.h"
+#include "archive/object_stream_bytes_test_support.h"
 #include "archive/object_stream_writer.h"
 
 namespace tarvenix {
 namespace {
 
-using testing::StreamBytes;
+using test::StreamBytes;
 
 constexpr uint64_t kArrayListSerial = static_cast<uint64_t>(kArrayListSerialVersion);
 
@@ -231,18 +231,18 @@ TEST(ObjectStreamReaderTest, EveryTruncationOfARecordIsAnError) {
   // panels (the second refers to the first's descriptors and enum constant),
   // the pack with the linked file, and an installation information file of
   // two packs and a few variables.
-  std::vector<PackInfoRecord> catalogue = {testing::FixtureCatalogue().back()};
-  std::vector<PanelRecord> panels = testing::FixturePanels();
+  std::vector<PackInfoRecord> catalogue = {test::FixtureCatalogue().back()};
+  std::vector<PanelRecord> panels = test::FixturePanels();
   panels.resize(2);
   InstallationInformation installed;
   installed.packs = {catalogue[0].pack, catalogue[0].pack};
   installed.variables = {{"INSTALL_PATH", "/opt/t"}, {"APP_NAME", "Tarvenix"}};
   std::vector<std::string> streams(5);
   std::string err;
-  ASSERT_TRUE(EncodeInfo(testing::FixtureInfo(), &streams[0], &err)) << err;
+  ASSERT_TRUE(EncodeInfo(test::FixtureInfo(), &streams[0], &err)) << err;
   ASSERT_TRUE(EncodePanels(panels, &streams[1], &err)) << err;
-  ASSERT_TRUE(EncodeGuiPrefs(testing::FixtureGuiPrefs(), &streams[2], &err)) << err;
-  ASSERT_TRUE(EncodeDynamicVariables(testing::FixtureDynamicVariables(), &streams[3], &err)) << err;
+  ASSERT_TRUE(EncodeGuiPrefs(test::FixtureGuiPrefs(), &streams[2], &err)) << err;
+  ASSERT_TRUE(EncodeDynamicVariables(test::FixtureDynamicVariables(), &streams[3], &err)) << err;
   ASSERT_TRUE(EncodePackCatalogue(catalogue, &streams[4], &err)) << err;
   for (const std::string& stream : streams) {
     for (size_t length = 0; length < stream.size(); ++length) {

@@ -7,7 +7,7 @@
 
 #include "archive/collections.h"
 #include "archive/console_prefs_record.h"
-#include "archive/java_harness_fixtures.h"
+#include "archive/java_harness_test_support.h"
 #include "archive/langpacks_record.h"
 #include "archive/object_stream_format.h"
 #include "archive/object_stream_reader.h"
@@ -167,8 +167,8 @@ TEST(ObjectStreamWriterTest, RejectsWhatTheSubsetCannotCarry) {
 
 TEST(ObjectStreamWriterTest, GenericRoundTripKeepsValuesAndBytes) {
   std::string catalogue, info, err;
-  ASSERT_TRUE(EncodePackCatalogue(testing::FixtureCatalogue(), &catalogue, &err)) << err;
-  ASSERT_TRUE(EncodeInstallationInformation(testing::FixtureInstallationInformation(), &info, &err))
+  ASSERT_TRUE(EncodePackCatalogue(test::FixtureCatalogue(), &catalogue, &err)) << err;
+  ASSERT_TRUE(EncodeInstallationInformation(test::FixtureInstallationInformation(), &info, &err))
       << err;
   for (const std::string* stream : {&catalogue, &info}) {
     ObjectStreamReader reader(*stream);

@@ -44,11 +44,11 @@ TEST(PackStreamLayout, StoredFilesFollowEachOther) {
 class PackStreamTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    files_ = {testing::MixedData(15086, 1), testing::MixedData(1371, 2),
-              testing::MixedData(5121, 3), "", testing::MixedData(10000, 4)};
+    files_ = {test::MixedData(15086, 1), test::MixedData(1371, 2), test::MixedData(5121, 3), "",
+              test::MixedData(10000, 4)};
     std::string core;
     for (const std::string& f : files_) core += f;
-    testing::WriteArchiveFile(
+    test::WriteArchiveFile(
         dir_.Path("installer"), "launcher",
         {{"resources/packs/pack-Core", core}, {"resources/packs/pack-desktopfile", ""}});
     std::string err;
@@ -66,7 +66,7 @@ class PackStreamTest : public ::testing::Test {
     return pack_reader;
   }
 
-  testing::TempDir dir_;
+  test::TempDir dir_;
   std::vector<std::string> files_;
   std::optional<ZipReader> reader_;
   std::optional<Resources> resources_;
@@ -94,7 +94,7 @@ TEST_F(PackStreamTest, CopiesAndSkipsFilesInOrder) {
 
   ScopedFd out(::open(dir_.Path("target").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
   ASSERT_TRUE(pack->CopyFileToFd(files_[4].size(), out.get(), dir_.Path("target"), &err)) << err;
-  EXPECT_EQ(testing::ReadFile(dir_.Path("target")), files_[4]);
+  EXPECT_EQ(test::ReadFile(dir_.Path("target")), files_[4]);
   EXPECT_EQ(largest_chunk, kPackCopyChunkSize);
 
   // The stream is used up: one more byte is a corrupt installer.
@@ -151,10 +151,10 @@ TEST_F(PackStreamTest, ShortSkipAndCancellation) {
 }
 
 TEST_F(PackStreamTest, CorruptStreamIsReportedAsSuch) {
-  std::string file = testing::ReadFile(dir_.Path("installer"));
-  testing::ArchiveLayout layout = testing::LayoutOf(file);
+  std::string file = test::ReadFile(dir_.Path("installer"));
+  test::ArchiveLayout layout = test::LayoutOf(file);
   file[layout.central[0] + 16] ^= 1;  // the CRC of pack-Core
-  testing::WriteFile(dir_.Path("damaged"), file);
+  test::WriteFile(dir_.Path("damaged"), file);
   std::string err;
   auto reader = ZipReader::Open(dir_.Path("damaged"), &err);
   ASSERT_TRUE(reader) << err;

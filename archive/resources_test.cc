@@ -12,25 +12,25 @@ namespace {
 class ResourcesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::WriteArchiveFile(dir_.Path("installer"), "launcher",
-                              {
-                                  {"resources/a_usa", "a country"},
-                                  {"resources/a_eng", "a language"},
-                                  {"resources/a", "a bare"},
-                                  {"resources/b_eng", "b language"},
-                                  {"resources/b", "b bare"},
-                                  {"resources/c", "c bare"},
-                                  {"resources/CustomLangPack.xml_eng", "<langpack/>"},
-                                  {"x/root.txt_eng", "root language"},
-                                  {"x/root.txt", "root bare"},
-                                  {"resources/latin1.txt", "caf\xe9"},
-                              });
+    test::WriteArchiveFile(dir_.Path("installer"), "launcher",
+                           {
+                               {"resources/a_usa", "a country"},
+                               {"resources/a_eng", "a language"},
+                               {"resources/a", "a bare"},
+                               {"resources/b_eng", "b language"},
+                               {"resources/b", "b bare"},
+                               {"resources/c", "c bare"},
+                               {"resources/CustomLangPack.xml_eng", "<langpack/>"},
+                               {"x/root.txt_eng", "root language"},
+                               {"x/root.txt", "root bare"},
+                               {"resources/latin1.txt", "caf\xe9"},
+                           });
     std::string err;
     reader_ = ZipReader::Open(dir_.Path("installer"), &err);
     ASSERT_TRUE(reader_) << err;
   }
 
-  testing::TempDir dir_;
+  test::TempDir dir_;
   std::optional<ZipReader> reader_;
 };
 

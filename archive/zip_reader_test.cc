@@ -20,13 +20,13 @@
 namespace tarvenix {
 namespace {
 
-using testing::ArchiveLayout;
-using testing::LayoutOf;
-using testing::PutU16At;
-using testing::PutU32At;
-using testing::TestEntry;
-using testing::U16At;
-using testing::U32At;
+using test::ArchiveLayout;
+using test::LayoutOf;
+using test::PutU16At;
+using test::PutU32At;
+using test::TestEntry;
+using test::U16At;
+using test::U32At;
 
 std::string RandomData(size_t size, uint32_t seed) {
   std::string out(size, '\0');
@@ -50,7 +50,7 @@ std::string OpenAndDrain(const std::string& bytes) {
   std::string err;
   auto reader = OpenString(bytes, "installer", &err);
   if (!reader) return err;
-  return testing::DrainAll(*reader);
+  return test::DrainAll(*reader);
 }
 
 class DamagedArchive : public ::testing::Test {
@@ -58,16 +58,16 @@ class DamagedArchive : public ::testing::Test {
   void SetUp() override {
     entries_ = {
         {"META-INF/", ""},
-        {"resources/info", testing::MixedData(2000, 5)},
+        {"resources/info", test::MixedData(2000, 5)},
         // Noise does not compress, so deflate stores it: a flipped byte there
         // changes the data and nothing else.
         {"resources/packs/pack-Core", RandomData(6000, 11)},
-        {"resources/packs.info", testing::MixedData(800, 6)},
+        {"resources/packs.info", test::MixedData(800, 6)},
     };
-    testing::TempDir dir;
+    test::TempDir dir;
     std::string path = dir.Path("a.bin");
-    testing::WriteArchiveFile(path, std::string(1000, 'L'), entries_);
-    good_ = testing::ReadFile(path);
+    test::WriteArchiveFile(path, std::string(1000, 'L'), entries_);
+    good_ = test::ReadFile(path);
     layout_ = LayoutOf(good_);
   }
 
@@ -175,7 +175,7 @@ TEST_F(DamagedArchive, EveryTruncationFails) {
 }
 
 TEST(ZipReader, ReadsArchivesMadeByPython) {
-  testing::TempDir dir;
+  test::TempDir dir;
   const char* script = R"(
 import sys, zipfile
 with zipfile.ZipFile(sys.argv[1], 'w') as z:
@@ -185,10 +185,10 @@ with zipfile.ZipFile(sys.argv[1], 'w') as z:
     z.writestr('dir/\u00fcber.txt', b'', compress_type=zipfile.ZIP_DEFLATED)
     z.comment = b'an archive comment, with PK\x05\x06 inside'
 )";
-  auto r = testing::RunProcess({"python3", "-c", script, dir.Path("py.zip")});
+  auto r = test::RunProcess({"python3", "-c", script, dir.Path("py.zip")});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  const std::string prefix = testing::LauncherPrefix();
-  testing::WriteFile(dir.Path("prefixed.bin"), prefix + testing::ReadFile(dir.Path("py.zip")));
+  const std::string prefix = test::LauncherPrefix();
+  test::WriteFile(dir.Path("prefixed.bin"), prefix + test::ReadFile(dir.Path("py.zip")));
 
   for (const char* name : {"py.zip", "prefixed.bin"}) {
     std::string err;
@@ -197,17 +197,17 @@ with zipfile.ZipFile(sys.argv[1], 'w') as z:
     EXPECT_EQ(reader->archive_start(), std::string(name) == "py.zip" ? 0 : prefix.size());
     ASSERT_EQ(reader->entries().size(), 4u);
     EXPECT_EQ(reader->entries()[0].method, zip::kMethodStored);
-    EXPECT_EQ(testing::ReadEntry(*reader, "stored.txt"), [] {
+    EXPECT_EQ(test::ReadEntry(*reader, "stored.txt"), [] {
       std::string s;
       for (int i = 0; i < 100; ++i) s += "plain bytes\n";
       return s;
     }());
-    EXPECT_EQ(testing::ReadEntry(*reader, "dir/deflated.txt").size(), 18000u);
-    EXPECT_EQ(testing::ReadEntry(*reader,
-                                 "dir/\xc3\xbc"
-                                 "ber.txt"),
+    EXPECT_EQ(test::ReadEntry(*reader, "dir/deflated.txt").size(), 18000u);
+    EXPECT_EQ(test::ReadEntry(*reader,
+                              "dir/\xc3\xbc"
+                              "ber.txt"),
               "");
-    EXPECT_EQ(testing::DrainAll(*reader), "");
+    EXPECT_EQ(test::DrainAll(*reader), "");
   }
 }
 
@@ -313,26 +313,26 @@ TEST(ZipReader, ReadsZip64Records) {
     size_t prefix;
     bool locator_counts_prefix;
   } cases[] = {{0, true}, {3000, true}, {3000, false}};
-  testing::TempDir dir;
+  test::TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.prefix) + (c.locator_counts_prefix ? " file" : " archive"));
     const std::string path = dir.Path("z64.bin");
-    testing::WriteFile(path,
-                       HandMadeZip64(std::string(c.prefix, 'L'), c.locator_counts_prefix, entries));
+    test::WriteFile(path,
+                    HandMadeZip64(std::string(c.prefix, 'L'), c.locator_counts_prefix, entries));
     std::string err;
     auto reader = ZipReader::Open(path, &err);
     ASSERT_TRUE(reader) << err;
     EXPECT_EQ(reader->archive_start(), c.prefix);
     ASSERT_EQ(reader->entries().size(), entries.size());
     for (const TestEntry& e : entries) {
-      EXPECT_EQ(testing::ReadEntry(*reader, e.name), e.data) << e.name;
+      EXPECT_EQ(test::ReadEntry(*reader, e.name), e.data) << e.name;
       EXPECT_EQ(reader->Find(e.name)->uncompressed_size, e.data.size());
     }
     EXPECT_EQ(reader->entries()[2].local_header_offset,
               entries[0].name.size() + entries[0].data.size() + entries[1].name.size() +
                   entries[1].data.size() + 2 * 50);
     // Python reads the same bytes: they are what a ZIP64 writer makes.
-    auto python = testing::RunProcess(
+    auto python = test::RunProcess(
         {"python3", "-c",
          "import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); assert z.testzip() is None; "
          "print(len(z.infolist()))",
@@ -352,10 +352,10 @@ TEST(ZipReader, ReadsZip64Records) {
 }
 
 TEST(ZipReader, StreamsSkipAndRunSideBySide) {
-  const std::string a = testing::MixedData(1 << 20, 21);
-  const std::string b = testing::MixedData(700000, 22);
-  testing::TempDir dir;
-  testing::WriteArchiveFile(dir.Path("x.zip"), "prefix", {{"a", a}, {"b", b}});
+  const std::string a = test::MixedData(1 << 20, 21);
+  const std::string b = test::MixedData(700000, 22);
+  test::TempDir dir;
+  test::WriteArchiveFile(dir.Path("x.zip"), "prefix", {{"a", a}, {"b", b}});
   std::string err;
   auto reader = ZipReader::Open(dir.Path("x.zip"), &err);
   ASSERT_TRUE(reader) << err;
@@ -415,11 +415,11 @@ TEST(ZipReader, StreamsSkipAndRunSideBySide) {
 TEST(ZipReader, AnyReadSizeDeliversTheWholeEntry) {
   std::vector<TestEntry> entries;
   for (size_t size : {1u, 300u, 5120u, 70001u, (3u << 19) + 7}) {
-    entries.push_back({"mixed" + std::to_string(size), testing::MixedData(size, size)});
+    entries.push_back({"mixed" + std::to_string(size), test::MixedData(size, size)});
     entries.push_back({"runs" + std::to_string(size), std::string(size, 'r')});
   }
-  testing::TempDir dir;
-  testing::WriteArchiveFile(dir.Path("x.zip"), "", entries);
+  test::TempDir dir;
+  test::WriteArchiveFile(dir.Path("x.zip"), "", entries);
   std::string err;
   auto reader = ZipReader::Open(dir.Path("x.zip"), &err);
   ASSERT_TRUE(reader) << err;
@@ -445,8 +445,8 @@ TEST(ZipReader, AnyReadSizeDeliversTheWholeEntry) {
 }
 
 TEST(ZipReader, ReadToStringHonoursItsCap) {
-  testing::TempDir dir;
-  testing::WriteArchiveFile(dir.Path("x.zip"), "", {{"big", std::string(5000, 'b')}});
+  test::TempDir dir;
+  test::WriteArchiveFile(dir.Path("x.zip"), "", {{"big", std::string(5000, 'b')}});
   std::string err, out;
   auto reader = ZipReader::Open(dir.Path("x.zip"), &err);
   ASSERT_TRUE(reader) << err;
@@ -457,11 +457,11 @@ TEST(ZipReader, ReadToStringHonoursItsCap) {
 }
 
 TEST(ZipReader, NamesTheFileWhenItIsNoArchive) {
-  testing::TempDir dir;
+  test::TempDir dir;
   std::string err;
   EXPECT_FALSE(ZipReader::Open(dir.Path("missing"), &err));
   EXPECT_EQ(err, dir.Path("missing") + ": No such file or directory");
-  testing::WriteFile(dir.Path("short"), "PK");
+  test::WriteFile(dir.Path("short"), "PK");
   EXPECT_FALSE(ZipReader::Open(dir.Path("short"), &err));
   EXPECT_EQ(err, dir.Path("short") + ": no end of central directory record (not a ZIP archive?)");
 }
@@ -477,7 +477,7 @@ long MaxRssKb() {
 TEST(ZipReader, StreamsAnEntryLargerThanMemoryBudget) {
   constexpr uint64_t kSize = 200ull << 20;
   constexpr size_t kBlock = 1 << 20;
-  const std::string pattern = testing::MixedData(kBlock, 31);
+  const std::string pattern = test::MixedData(kBlock, 31);
   // Block i is the pattern with i stamped into its first bytes.
   auto fill = [&](uint64_t pos, char* out, size_t n) {
     for (size_t done = 0; done < n;) {
@@ -492,7 +492,7 @@ TEST(ZipReader, StreamsAnEntryLargerThanMemoryBudget) {
     }
   };
 
-  testing::TempDir dir;
+  test::TempDir dir;
   const std::string path = dir.Path("big.bin");
   const long rss_before = MaxRssKb();
   {

@@ -20,7 +20,7 @@
 #include "common/scoped_fd.h"
 #include "common/test_support.h"
 
-namespace tarvenix::testing {
+namespace tarvenix::test {
 
 // Deterministic bytes: half of it words (compressible), half noise.
 inline std::string MixedData(size_t size, uint32_t seed = 1) {
@@ -166,6 +166,6 @@ inline ArchiveLayout LayoutOf(const std::string& file) {
   return l;
 }
 
-}  // namespace tarvenix::testing
+}  // namespace tarvenix::test
 
 #endif  // ARCHIVE_ZIP_TEST_SUPPORT_H_

@@ -19,11 +19,11 @@
 namespace tarvenix {
 namespace {
 
-using testing::ArchiveLayout;
-using testing::LayoutOf;
-using testing::TestEntry;
-using testing::U16At;
-using testing::U32At;
+using test::ArchiveLayout;
+using test::LayoutOf;
+using test::TestEntry;
+using test::U16At;
+using test::U32At;
 
 constexpr int64_t kMtime = 1700000000;  // 2023-11-14 22:13:20 UTC
 
@@ -36,12 +36,12 @@ uint32_t Crc(const std::string& data) {
 class WrittenArchive : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = std::make_unique<testing::TempDir>();
+    dir_ = std::make_unique<test::TempDir>();
     path_ = dir_->Path("installer.bin");
-    prefix_ = testing::LauncherPrefix();
-    entries_ = testing::SampleEntries();
-    testing::WriteArchiveFile(path_, prefix_, entries_, kMtime);
-    file_ = testing::ReadFile(path_);
+    prefix_ = test::LauncherPrefix();
+    entries_ = test::SampleEntries();
+    test::WriteArchiveFile(path_, prefix_, entries_, kMtime);
+    file_ = test::ReadFile(path_);
   }
   static void TearDownTestSuite() { dir_.reset(); }
 
@@ -54,13 +54,13 @@ class WrittenArchive : public ::testing::Test {
     return out.str();
   }
 
-  static std::unique_ptr<testing::TempDir> dir_;
+  static std::unique_ptr<test::TempDir> dir_;
   static std::string path_;
   static std::string prefix_;
   static std::vector<TestEntry> entries_;
   static std::string file_;
 };
-std::unique_ptr<testing::TempDir> WrittenArchive::dir_;
+std::unique_ptr<test::TempDir> WrittenArchive::dir_;
 std::string WrittenArchive::path_;
 std::string WrittenArchive::prefix_;
 std::vector<TestEntry> WrittenArchive::entries_;
@@ -143,7 +143,7 @@ TEST_F(WrittenArchive, ReadsBackBehindThePrefix) {
     const ZipEntry& e = reader->entries()[i];
     EXPECT_EQ(e.name, entries_[i].name);
     EXPECT_EQ(zip::FromDosDateTime({e.dos_time, e.dos_date}), kMtime);
-    EXPECT_EQ(testing::ReadEntry(*reader, e.name), entries_[i].data) << e.name;
+    EXPECT_EQ(test::ReadEntry(*reader, e.name), entries_[i].data) << e.name;
   }
 }
 
@@ -162,7 +162,7 @@ TEST_F(WrittenArchive, StoredOffsetsAreNotFilePositions) {
 }
 
 TEST_F(WrittenArchive, UnzipTestsItClean) {
-  auto r = testing::RunProcess({"unzip", "-t", path_});
+  auto r = test::RunProcess({"unzip", "-t", path_});
   // 1 is unzip's "warnings only": it mentions the prefix as extra leading bytes.
   EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 1) << r.out << r.err;
   EXPECT_NE(r.out.find("No errors detected in compressed data"), std::string::npos) << r.out;
@@ -173,7 +173,7 @@ TEST_F(WrittenArchive, UnzipTestsItClean) {
 }
 
 TEST_F(WrittenArchive, ZipinfoListsItInOrder) {
-  auto r = testing::RunProcess({"zipinfo", "-1", path_});
+  auto r = test::RunProcess({"zipinfo", "-1", path_});
   EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 1) << r.err;
   std::string expected;
   for (const TestEntry& e : entries_) expected += e.name + "\n";
@@ -190,13 +190,13 @@ for i in z.infolist():
     assert i.compress_type == 8 and i.flag_bits == 0x808, i.filename
     print(i.filename, len(data), zlib.crc32(data))
 )";
-  auto r = testing::RunProcess({"python3", "-c", script, path_});
+  auto r = test::RunProcess({"python3", "-c", script, path_});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, ExpectedListing());
 }
 
 TEST_F(WrittenArchive, JavaZipFileReadsIt) {
-  testing::WriteFile(dir_->Path("ListZip.java"), R"(
+  test::WriteFile(dir_->Path("ListZip.java"), R"(
 import java.util.zip.*;
 public class ListZip {
   public static void main(String[] args) throws Exception {
@@ -213,16 +213,16 @@ public class ListZip {
   }
 }
 )");
-  auto r = testing::RunProcess({testing::JdkPath("bin/java"), dir_->Path("ListZip.java"), path_});
+  auto r = test::RunProcess({test::JdkPath("bin/java"), dir_->Path("ListZip.java"), path_});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, ExpectedListing());
 }
 
 TEST(ZipWriter, JarMarkerOnlyWhenMetaInfComesFirst) {
-  testing::TempDir dir;
+  test::TempDir dir;
   std::string path = dir.Path("a.zip");
-  testing::WriteArchiveFile(path, "", {{"a.txt", "x"}, {"META-INF/", ""}});
-  std::string file = testing::ReadFile(path);
+  test::WriteArchiveFile(path, "", {{"a.txt", "x"}, {"META-INF/", ""}});
+  std::string file = test::ReadFile(path);
   ArchiveLayout l = LayoutOf(file);
   for (size_t c : l.central) EXPECT_EQ(U16At(file, c + 30), 0);
   EXPECT_EQ(U16At(file, 28), 0);  // first local header
@@ -278,7 +278,7 @@ TEST(ZipWriter, RefusesBadEntries) {
       {"too long", std::string(70000, 'n'), false, "entry name too long"},
   };
   for (const Case& c : cases) {
-    testing::TempDir dir;
+    test::TempDir dir;
     ScopedFd fd(::open(dir.Path("a.zip").c_str(), O_WRONLY | O_CREAT, 0644));
     ZipWriter writer(fd.get(), "a.zip");
     std::string err;
@@ -295,7 +295,7 @@ TEST(ZipWriter, RefusesBadEntries) {
 
 TEST(ZipWriter, FailedSourceOrOutputFailsTheArchive) {
   {
-    testing::TempDir dir;
+    test::TempDir dir;
     ScopedFd fd(::open(dir.Path("a.zip").c_str(), O_WRONLY | O_CREAT, 0644));
     ZipWriter writer(fd.get(), "a.zip");
     std::string err;
@@ -366,12 +366,12 @@ TEST(ZipWriter, PassesFourGiBWithZip64) {
 // An archive that needs no ZIP64 record keeps the exact bytes the writer gave
 // it before it knew ZIP64, so installers of ordinary size do not change.
 TEST(ZipWriter, ArchivesWithoutZip64KeepTheirBytes) {
-  testing::TempDir dir;
-  std::vector<TestEntry> entries = testing::SampleEntries();
-  entries.push_back({"resources/packs/pack-Large", testing::MixedData(3 << 20, 9)});
+  test::TempDir dir;
+  std::vector<TestEntry> entries = test::SampleEntries();
+  entries.push_back({"resources/packs/pack-Large", test::MixedData(3 << 20, 9)});
   const std::string path = dir.Path("a.bin");
-  testing::WriteArchiveFile(path, std::string(4096, 'P'), entries);
-  const std::string bytes = testing::ReadFile(path);
+  test::WriteArchiveFile(path, std::string(4096, 'P'), entries);
+  const std::string bytes = test::ReadFile(path);
   EXPECT_EQ(bytes.size(), 1876961u);
   EXPECT_EQ(Crc(bytes), 0x9ac2abeau);
 }
@@ -379,13 +379,13 @@ TEST(ZipWriter, ArchivesWithoutZip64KeepTheirBytes) {
 // The entry count alone needs ZIP64 from 65536 entries on; the JDK, unzip and
 // Python all read the result, behind a prefix as the installer has it.
 TEST(ZipWriter, ManyEntriesGetZip64EndRecords) {
-  testing::TempDir dir;
+  test::TempDir dir;
   const std::string prefix(5000, 'L');
   struct Case {
     size_t entries;
     bool zip64;
   } cases[] = {{65535, false}, {70000, true}};
-  testing::WriteFile(dir.Path("CountZip.java"), R"(
+  test::WriteFile(dir.Path("CountZip.java"), R"(
 import java.util.zip.*;
 public class CountZip {
   public static void main(String[] args) throws Exception {
@@ -408,7 +408,7 @@ public class CountZip {
       }
       ASSERT_TRUE(writer.Finish(&err)) << err;
     }
-    const std::string file = testing::ReadFile(path);
+    const std::string file = test::ReadFile(path);
     const size_t end = file.size() - zip::kEndRecordSize;
     ASSERT_EQ(U32At(file, end), zip::kEndRecordSignature);
     const bool has_locator = U32At(file, end - 20) == zip::kZip64EndLocatorSignature;
@@ -428,16 +428,15 @@ public class CountZip {
     ASSERT_TRUE(reader) << err;
     EXPECT_EQ(reader->entries().size(), c.entries);
     EXPECT_EQ(reader->archive_start(), prefix.size());
-    EXPECT_EQ(testing::DrainAll(*reader), "");
+    EXPECT_EQ(test::DrainAll(*reader), "");
 
-    auto unzip = testing::RunProcess({"unzip", "-tq", path});
+    auto unzip = test::RunProcess({"unzip", "-tq", path});
     EXPECT_TRUE(unzip.exit_code == 0 || unzip.exit_code == 1) << unzip.out << unzip.err;
     EXPECT_NE(unzip.out.find("No errors detected"), std::string::npos) << unzip.out;
-    auto java =
-        testing::RunProcess({testing::JdkPath("bin/java"), dir.Path("CountZip.java"), path});
+    auto java = test::RunProcess({test::JdkPath("bin/java"), dir.Path("CountZip.java"), path});
     EXPECT_EQ(java.exit_code, 0) << java.err;
     EXPECT_EQ(java.out, std::to_string(c.entries) + (c.entries > 69999 ? " d69999/\n" : " null\n"));
-    auto python = testing::RunProcess(
+    auto python = test::RunProcess(
         {"python3", "-c",
          "import sys, zipfile; print(len(zipfile.ZipFile(sys.argv[1]).infolist()))", path});
     EXPECT_EQ(python.out, std::to_string(c.entries) + "\n") << python.err;
@@ -445,7 +444,7 @@ public class CountZip {
 }
 
 TEST(ZipWriter, PrecompressedEntriesReadBack) {
-  const std::string data = testing::MixedData(300000, 9);
+  const std::string data = test::MixedData(300000, 9);
   std::string deflated(compressBound(data.size()) + 64, '\0');
   z_stream zs{};
   ASSERT_EQ(deflateInit2(&zs, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
@@ -457,7 +456,7 @@ TEST(ZipWriter, PrecompressedEntriesReadBack) {
   deflated.resize(zs.total_out);
   deflateEnd(&zs);
 
-  testing::TempDir dir;
+  test::TempDir dir;
   std::string path = dir.Path("p.zip");
   {
     ScopedFd fd(::open(path.c_str(), O_WRONLY | O_CREAT, 0644));
@@ -474,8 +473,8 @@ TEST(ZipWriter, PrecompressedEntriesReadBack) {
   std::string err;
   auto reader = ZipReader::Open(path, &err);
   ASSERT_TRUE(reader) << err;
-  EXPECT_EQ(testing::ReadEntry(*reader, "whole"), data);
-  EXPECT_EQ(testing::ReadEntry(*reader, "pieces"), data);
+  EXPECT_EQ(test::ReadEntry(*reader, "whole"), data);
+  EXPECT_EQ(test::ReadEntry(*reader, "pieces"), data);
   EXPECT_EQ(reader->Find("whole")->compressed_size, deflated.size());
 }
 

@@ -15,9 +15,9 @@
 #include <memory>
 #include <string>
 
-#include "framework/real_process_runner.h"
-#include "framework/testing_installer_fixture.h"
-#include "framework/unpacker.h"
+#include "framework/base/real_process_runner.h"
+#include "framework/unpack/installer_fixture_test_support.h"
+#include "framework/unpack/unpacker.h"
 
 namespace tarvenix {
 namespace {
@@ -86,8 +86,8 @@ int Main(int argc, char** argv) {
 
   const auto start = std::chrono::steady_clock::now();
   std::string err;
-  std::unique_ptr<testing::FixtureSession> session =
-      testing::FixtureSession::Open(archive, install_path, &err);
+  std::unique_ptr<test::FixtureSession> session =
+      test::FixtureSession::Open(archive, install_path, &err);
   if (!session) {
     std::fprintf(stderr, "install_bench: %s\n", err.c_str());
     return 4;

@@ -22,15 +22,15 @@
 
 #include "common/scoped_fd.h"
 #include "common/test_support.h"
-#include "framework/hand_over.h"
+#include "framework/base/hand_over.h"
 
 namespace tarvenix {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ProcessOptions;
-using testing::ProcessResult;
-using testing::RunProcess;
+using test::ProcessOptions;
+using test::ProcessResult;
+using test::RunProcess;
 
 constexpr char kEngineEntry[] = "com/izforge/izpack/core/native/tarvenix-engine";
 constexpr char kInstallerClass[] = "com.izforge.izpack.installer.bootstrap.Installer";
@@ -76,7 +76,7 @@ class BootstrapTest : public ::testing::Test {
                       const std::string& engine, bool stored = false) {
     std::string jar = work_ / name;
     std::vector<std::string> argv = {
-        testing::JdkPath("bin/jar"),    "--create", "--file", jar, "--main-class", main_class, "-C",
+        test::JdkPath("bin/jar"),       "--create", "--file", jar, "--main-class", main_class, "-C",
         TARVENIX_BOOTSTRAP_CLASSES_DIR, "."};
     if (stored) argv.insert(argv.begin() + 2, "--no-compress");
     if (!engine.empty()) {
@@ -97,14 +97,14 @@ class BootstrapTest : public ::testing::Test {
   // A fixture engine: a script that the bootstrap runs in place of the real one.
   std::string Script(const std::string& name, const std::string& text) {
     std::string path = root_.Path(name);
-    testing::WriteFile(path, text, 0755);
+    test::WriteFile(path, text, 0755);
     return path;
   }
 
   std::vector<std::string> JavaArgv(const std::vector<std::string>& java_options,
                                     const std::string& jar,
                                     const std::vector<std::string>& user_args) {
-    std::vector<std::string> argv = {testing::DistPath("jre/bin/java")};
+    std::vector<std::string> argv = {test::DistPath("jre/bin/java")};
     argv.insert(argv.end(), java_options.begin(), java_options.end());
     argv.insert(argv.end(), {"-jar", fs::path(jar).filename()});
     argv.insert(argv.end(), user_args.begin(), user_args.end());
@@ -124,7 +124,7 @@ class BootstrapTest : public ::testing::Test {
     return RunProcess(JavaArgv(java_options, jar, user_args), options);
   }
 
-  testing::TempDir root_;
+  test::TempDir root_;
   fs::path work_;
 };
 
@@ -149,7 +149,7 @@ TEST_F(BootstrapTest, BothEntriesHandOverWhatTheEngineParses) {
        HandOver::Mode::kUninstall,
        {{"MULTIINSTANCE", ""}}},
   };
-  std::string release = testing::ReadFile(testing::DistPath("jre/release"));
+  std::string release = test::ReadFile(test::DistPath("jre/release"));
   size_t at = release.find("JAVA_VERSION=\"");
   ASSERT_NE(at, std::string::npos) << release;
   at += std::strlen("JAVA_VERSION=\"");
@@ -165,7 +165,7 @@ TEST_F(BootstrapTest, BothEntriesHandOverWhatTheEngineParses) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.main_class);
     ProcessResult update = RunProcess(
-        {testing::JdkPath("bin/jar"), "--update", "--file", jar, "--main-class", c.main_class});
+        {test::JdkPath("bin/jar"), "--update", "--file", jar, "--main-class", c.main_class});
     ASSERT_EQ(update.exit_code, 0) << update.err;
     std::vector<std::string> options = c.java_options;
     options.insert(options.end(), {"-Duser.home=/home/a b=c", "-Duser.name=tester"});
@@ -192,7 +192,7 @@ TEST_F(BootstrapTest, BothEntriesHandOverWhatTheEngineParses) {
     properties.insert(c.optional_properties.begin(), c.optional_properties.end());
     EXPECT_EQ(got.mode, c.mode);
     EXPECT_EQ(got.archive, (work_ / "setup (1).jar").string());
-    EXPECT_EQ(got.java_home, fs::canonical(testing::DistPath("jre")).string());
+    EXPECT_EQ(got.java_home, fs::canonical(test::DistPath("jre")).string());
     EXPECT_EQ(got.properties, properties);
     EXPECT_EQ(got.user_args, user_args);
     EXPECT_THAT(Entries(root_.Path("tmp")), ::testing::IsEmpty()) << "temporary files left";
@@ -209,7 +209,7 @@ TEST_F(BootstrapTest, StdinOutputAndStatusPassThroughAndTheEngineIsPrivate) {
                               "exit 7\n");
   std::string jar = MakeJar("setup.jar", kInstallerClass, engine);
   ProcessResult r = RunJava({}, jar, {}, "hello  world\nsecond\n");
-  std::string user = testing::RunProcess({"id", "-un"}).out;
+  std::string user = test::RunProcess({"id", "-un"}).out;
   user.pop_back();
   EXPECT_EQ(r.exit_code, 7) << r.err;
   EXPECT_EQ(Lines(r.out),
@@ -356,7 +356,7 @@ TEST_F(BootstrapTest, SignalsReachTheEngineWhichIsWaitedForThenItsDirectoryGoes)
     reaper.reaped = true;
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 3);
-    EXPECT_EQ(testing::ReadFile(mark), std::string("present ") + c.engine_got + "\n");
+    EXPECT_EQ(test::ReadFile(mark), std::string("present ") + c.engine_got + "\n");
     EXPECT_THAT(Entries(root_.Path("tmp")), ::testing::IsEmpty()) << "temporary files left";
   }
 }
@@ -382,12 +382,12 @@ TEST_F(BootstrapTest, ADamagedEngineIsNotRun) {
     SCOPED_TRACE(c.main_class);
     std::string jar = MakeJar("damaged-" + std::to_string(++n) + ".jar", c.main_class, engine,
                               /*stored=*/true);
-    std::string bytes = testing::ReadFile(jar);
+    std::string bytes = test::ReadFile(jar);
     size_t at = bytes.find("engine-body-0123456789");
     ASSERT_NE(at, std::string::npos);
     ASSERT_EQ(bytes.find("engine-body-0123456789", at + 1), std::string::npos);
     bytes[at + 12] = '#';  // one byte, the size unchanged
-    testing::WriteFile(jar, bytes);
+    test::WriteFile(jar, bytes);
 
     ProcessOptions options;
     options.cwd = work_;

@@ -8,7 +8,7 @@ namespace tarvenix {
 namespace {
 
 TEST(FileUtilTest, WriteThenReadKeepsEveryByte) {
-  testing::TempDir dir;
+  test::TempDir dir;
   std::string data("a\0b\xff\n", 5);
   std::string err, back;
   ASSERT_TRUE(WriteStringToFile(dir.Path("f"), data, &err)) << err;

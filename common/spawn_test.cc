@@ -25,12 +25,12 @@ std::string ReadToEnd(int fd) {
 // environment's PATH, never in the caller's, passing over directories that
 // lack it or hold a copy that cannot be run.
 TEST(SpawnTest, NameIsSearchedInTheProgramsOwnPath) {
-  testing::TempDir dir;
+  test::TempDir dir;
   const std::string a = dir.Path("a"), b = dir.Path("b"), empty = dir.Path("empty");
-  testing::WriteFile(a + "/tool", "#!/bin/sh\necho from a\n", 0644);
-  testing::WriteFile(b + "/tool", "#!/bin/sh\necho from b\n", 0755);
-  testing::WriteFile(a + "/locked", "#!/bin/sh\necho never\n", 0644);
-  testing::WriteFile(empty + "/.keep", "");
+  test::WriteFile(a + "/tool", "#!/bin/sh\necho from a\n", 0644);
+  test::WriteFile(b + "/tool", "#!/bin/sh\necho from b\n", 0755);
+  test::WriteFile(a + "/locked", "#!/bin/sh\necho never\n", 0644);
+  test::WriteFile(empty + "/.keep", "");
   struct Case {
     const char* label;
     std::string program;

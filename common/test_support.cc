@@ -21,7 +21,7 @@
 
 extern char** environ;
 
-namespace tarvenix::testing {
+namespace tarvenix::test {
 
 std::string SourcePath(const std::string& relative) {
   return std::string(TARVENIX_SOURCE_DIR) + "/" + relative;
@@ -188,4 +188,4 @@ ScopedEnv::~ScopedEnv() {
   }
 }
 
-}  // namespace tarvenix::testing
+}  // namespace tarvenix::test

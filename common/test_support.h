@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace tarvenix::testing {
+namespace tarvenix::test {
 
 // Paths of the source tree and of the build, fixed when the tests are built.
 std::string SourcePath(const std::string& relative);  // TARVENIX_SOURCE_DIR/relative
@@ -72,6 +72,6 @@ class ScopedEnv {
   std::optional<std::string> before_;
 };
 
-}  // namespace tarvenix::testing
+}  // namespace tarvenix::test
 
 #endif  // COMMON_TEST_SUPPORT_H_

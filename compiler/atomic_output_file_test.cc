@@ -11,7 +11,7 @@
 namespace tarvenix {
 namespace {
 
-using testing::TempDir;
+using test::TempDir;
 
 size_t CountEntries(const std::string& dir) {
   size_t n = 0;
@@ -31,7 +31,7 @@ TEST(AtomicOutputFileTest, CommitMovesCompleteFileIntoPlace) {
   ASSERT_TRUE(WriteAll(out.fd(), "hello", 5));
   EXPECT_NE(::access(path.c_str(), F_OK), 0) << "visible before commit";
   ASSERT_TRUE(out.Commit(0755, &err)) << err;
-  EXPECT_EQ(testing::ReadFile(path), "hello");
+  EXPECT_EQ(test::ReadFile(path), "hello");
   struct stat st;
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0755u);
@@ -41,7 +41,7 @@ TEST(AtomicOutputFileTest, CommitMovesCompleteFileIntoPlace) {
 TEST(AtomicOutputFileTest, AbandonedOutputLeavesOldFileAndNoTemporary) {
   TempDir dir;
   std::string path = dir.Path("out.bin");
-  testing::WriteFile(path, "old good file");
+  test::WriteFile(path, "old good file");
   std::string err;
   {
     AtomicOutputFile out;
@@ -50,7 +50,7 @@ TEST(AtomicOutputFileTest, AbandonedOutputLeavesOldFileAndNoTemporary) {
     AtomicOutputFile moved = std::move(out);  // ownership of the temporary moves along
     EXPECT_EQ(CountEntries(dir.path()), 2u);
   }
-  EXPECT_EQ(testing::ReadFile(path), "old good file");
+  EXPECT_EQ(test::ReadFile(path), "old good file");
   EXPECT_EQ(CountEntries(dir.path()), 1u);
 }
 

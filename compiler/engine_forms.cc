@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
-#include "framework/installer_context.h"
-#include "framework/listener_factory.h"
-#include "framework/panel_registry.h"
-#include "framework/uninstaller_context.h"
-#include "framework/uninstaller_listener_factory.h"
+#include "framework/install/installer_context.h"
+#include "framework/install/listener_factory.h"
+#include "framework/install/panel_registry.h"
+#include "framework/uninstall/uninstaller_context.h"
+#include "framework/uninstall/uninstaller_listener_factory.h"
 #include "panels/page_registrations.h"
 #include "runtime/install_checker_state.h"
 #include "runtime/runtime_registrations.h"

@@ -20,11 +20,11 @@
 namespace tarvenix {
 namespace {
 
-using testing::BinPath;
-using testing::ReadFile;
-using testing::SourcePath;
-using testing::TempDir;
-using testing::WriteFile;
+using test::BinPath;
+using test::ReadFile;
+using test::SourcePath;
+using test::TempDir;
+using test::WriteFile;
 
 const char kDescription[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <installer-description format="1">
@@ -337,9 +337,9 @@ TEST(InstallerCompilerTest, SourceDateEpochOverridesFileTimes) {
     std::vector<std::string> argv = {BinPath("tarvenix-compile"), "-o", f.Output()};
     for (const auto& [name, value] : Fixture::Defines()) argv.push_back("-D" + name + "=" + value);
     argv.push_back(f.dir().Path("d.xml"));
-    testing::ProcessOptions options;
+    test::ProcessOptions options;
     options.env["SOURCE_DATE_EPOCH"] = std::to_string(kEpoch);
-    testing::ProcessResult r = testing::RunProcess(argv, options);
+    test::ProcessResult r = test::RunProcess(argv, options);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     return ReadFile(f.Output());
   };
@@ -359,10 +359,10 @@ TEST(InstallerCompilerTest, SourceDateEpochOverridesFileTimes) {
     }
   }
 
-  testing::ProcessOptions bad;
+  test::ProcessOptions bad;
   bad.env["SOURCE_DATE_EPOCH"] = "yesterday";
-  testing::ProcessResult r = testing::RunProcess(
-      {BinPath("tarvenix-compile"), "-o", a.Output(), a.dir().Path("d.xml")}, bad);
+  test::ProcessResult r =
+      test::RunProcess({BinPath("tarvenix-compile"), "-o", a.Output(), a.dir().Path("d.xml")}, bad);
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_NE(r.err.find("SOURCE_DATE_EPOCH must be a number of seconds, not 'yesterday'"),
             std::string::npos)
@@ -386,7 +386,7 @@ TEST(InstallerCompilerTest, RefusesPagesAndListenersTheEngineLacks) {
   std::vector<std::string> argv = {BinPath("tarvenix-compile"), "-o", f.Output()};
   for (const auto& [name, value] : Fixture::Defines()) argv.push_back("-D" + name + "=" + value);
   argv.push_back(f.dir().Path("d.xml"));
-  testing::ProcessResult r = testing::RunProcess(argv);
+  test::ProcessResult r = test::RunProcess(argv);
   EXPECT_EQ(r.exit_code, 1);
   const std::string d = "tarvenix-compile: " + f.dir().Path("d.xml");
   EXPECT_EQ(r.err, d +
@@ -418,7 +418,7 @@ TEST(InstallerCompilerTest, ReportsDescriptionErrorsWithMissingEngineForms) {
   std::vector<std::string> argv = {BinPath("tarvenix-compile"), "-o", f.Output()};
   for (const auto& [name, value] : Fixture::Defines()) argv.push_back("-D" + name + "=" + value);
   argv.push_back(f.dir().Path("d.xml"));
-  testing::ProcessResult r = testing::RunProcess(argv);
+  test::ProcessResult r = test::RunProcess(argv);
   EXPECT_EQ(r.exit_code, 1);
   const std::string d = "tarvenix-compile: " + f.dir().Path("d.xml");
   EXPECT_EQ(r.err, d +
@@ -443,7 +443,7 @@ TEST(InstallerCompilerTest, UnzipAndTheJdkOpenTheFile) {
   Fixture f;
   std::string err;
   ASSERT_TRUE(f.Compile(&err)) << err;
-  testing::ProcessResult unzip = testing::RunProcess({"unzip", "-t", f.Output()});
+  test::ProcessResult unzip = test::RunProcess({"unzip", "-t", f.Output()});
   // unzip warns (status 1) about the launcher's bytes before the archive, and
   // about nothing else.
   EXPECT_TRUE(unzip.exit_code == 0 ||
@@ -455,8 +455,8 @@ TEST(InstallerCompilerTest, UnzipAndTheJdkOpenTheFile) {
   // The JDK starts the bootstrap named by the manifest, which runs the engine
   // that the archive carries; the engine answers with the file it was asked for.
   std::string answer = f.dir().Path("template.properties");
-  testing::ProcessResult java = testing::RunProcess(
-      {testing::JdkPath("bin/java"), "-jar", f.Output(), "-options-template", answer});
+  test::ProcessResult java = test::RunProcess(
+      {test::JdkPath("bin/java"), "-jar", f.Output(), "-options-template", answer});
   EXPECT_EQ(java.exit_code, 0) << java.out << java.err;
   EXPECT_EQ(::access(answer.c_str(), F_OK), 0) << java.out << java.err;
 }
@@ -509,12 +509,12 @@ TEST(InstallerCompilerTest, CommandLine) {
   auto run = [&](std::vector<std::string> args) {
     std::vector<std::string> argv = {BinPath("tarvenix-compile")};
     argv.insert(argv.end(), args.begin(), args.end());
-    return testing::RunProcess(argv);
+    return test::RunProcess(argv);
   };
   std::vector<std::string> good = defines;
   good.insert(good.end(),
               {"--fixed-time", "1600000000", "-o", f.dir().Path("cli"), f.dir().Path("d.xml")});
-  testing::ProcessResult ok = run(good);
+  test::ProcessResult ok = run(good);
   EXPECT_EQ(ok.exit_code, 0) << ok.err;
   EXPECT_EQ(ok.err, "") << "no progress line when stderr is not a terminal";
   ASSERT_TRUE(f.Compile(&ok.err)) << ok.err;
@@ -524,14 +524,14 @@ TEST(InstallerCompilerTest, CommandLine) {
   // redrawn in place and ended once.
   std::string command;
   for (const std::string& arg : good) command += " '" + arg + "'";
-  testing::ProcessResult tty =
-      testing::RunProcess({"script", "-qec", BinPath("tarvenix-compile") + command, "/dev/null"});
+  test::ProcessResult tty =
+      test::RunProcess({"script", "-qec", BinPath("tarvenix-compile") + command, "/dev/null"});
   EXPECT_EQ(tty.exit_code, 0) << tty.out << tty.err;
   EXPECT_NE(tty.out.find("\r\033[Kpack 1/3 Core  "), std::string::npos) << tty.out;
   EXPECT_NE(tty.out.find("\r\033[Kpack 3/3 desktop  "), std::string::npos) << tty.out;
   EXPECT_TRUE(tty.out.ends_with("/s\r\n")) << tty.out;
 
-  testing::ProcessResult undefined = run({"-o", f.dir().Path("x"), f.dir().Path("d.xml")});
+  test::ProcessResult undefined = run({"-o", f.dir().Path("x"), f.dir().Path("d.xml")});
   EXPECT_EQ(undefined.exit_code, 1);
   // Every use of an undefined name is reported, each on its own line.
   const std::string d = "tarvenix-compile: " + f.dir().Path("d.xml");
@@ -545,7 +545,7 @@ TEST(InstallerCompilerTest, CommandLine) {
           ":9: <uninstaller-manifest> attribute 'src': ${res} is not defined (give it with -D "
           "res=...)\n");
 
-  testing::ProcessResult version = run({"--version"});
+  test::ProcessResult version = run({"--version"});
   EXPECT_EQ(version.exit_code, 0) << version.err;
   EXPECT_EQ(version.out, "tarvenix-compile 1.1 (description format 1)\n");
 
@@ -557,7 +557,7 @@ TEST(InstallerCompilerTest, CommandLine) {
       {"--frobnicate", "-o", "x", f.dir().Path("d.xml")},   // unknown option
   };
   for (const auto& args : usage_errors) {
-    testing::ProcessResult r = run(args);
+    test::ProcessResult r = run(args);
     EXPECT_EQ(r.exit_code, 2) << args[0];
     EXPECT_NE(r.err.find("usage: tarvenix-compile"), std::string::npos) << r.err;
   }

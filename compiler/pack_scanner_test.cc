@@ -11,8 +11,8 @@
 namespace tarvenix {
 namespace {
 
-using testing::TempDir;
-using testing::WriteFile;
+using test::TempDir;
+using test::WriteFile;
 
 // Parses a description whose <packs> body is `packs`, rooted in `dir`.
 InstallerDescription Describe(const TempDir& dir, const std::string& packs) {

@@ -7,8 +7,8 @@
 namespace tarvenix {
 namespace {
 
-using testing::TempDir;
-using testing::WriteFile;
+using test::TempDir;
+using test::WriteFile;
 
 // Reads the whole stream in pieces of `piece` bytes.
 bool ReadAll(PackStreamSource* source, size_t piece, std::string* out, std::string* err) {

@@ -18,7 +18,7 @@
 #include "archive/dynamic_variable_record.h"
 #include "archive/gui_prefs_record.h"
 #include "archive/info_record.h"
-#include "archive/java_dump.h"
+#include "archive/java_dump_test_support.h"
 #include "archive/pack_info_record.h"
 #include "archive/panel_record.h"
 #include "archive/vars_record.h"
@@ -28,10 +28,10 @@
 namespace tarvenix {
 namespace {
 
-using testing::DistPath;
-using testing::ReadFile;
-using testing::RunProcess;
-using testing::TempDir;
+using test::DistPath;
+using test::ReadFile;
+using test::RunProcess;
+using test::TempDir;
 
 #ifdef TARVENIX_INSTALLER_ARGS_FILE
 constexpr bool kHaveInstaller = true;
@@ -68,12 +68,12 @@ TEST_F(TarvenixInstallerTest, StartsThroughLauncherRuntimeAndBootstrap) {
   // Started from elsewhere, the launcher must find build/dist/jre beside itself
   // and hand the arguments to the runtime's -jar start of its own file.
   TempDir elsewhere;
-  testing::ProcessOptions options;
+  test::ProcessOptions options;
   options.cwd = elsewhere.path();
   // The engine proves it ran on this archive by answering a request that
   // needs its panel list with a file.
   std::string template_file = elsewhere.Path("options.properties");
-  testing::ProcessResult r = RunProcess({path_, "-options-template", template_file}, options);
+  test::ProcessResult r = RunProcess({path_, "-options-template", template_file}, options);
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("Checking java in " + DistPath("./jre/bin/java")), std::string::npos)
       << r.out;
@@ -88,14 +88,14 @@ TEST_F(TarvenixInstallerTest, UnzipAndTheJdkListTheSameEntries) {
   std::vector<std::string> ours;
   for (const ZipEntry& e : zip_->entries()) ours.push_back(e.name);
 
-  testing::ProcessResult jar = RunProcess({testing::JdkPath("bin/jar"), "tf", path_});
+  test::ProcessResult jar = RunProcess({test::JdkPath("bin/jar"), "tf", path_});
   ASSERT_EQ(jar.exit_code, 0) << jar.err;
   std::vector<std::string> listed;
   std::istringstream lines(jar.out);
   for (std::string line; std::getline(lines, line);) listed.push_back(line);
   EXPECT_EQ(listed, ours);
 
-  testing::ProcessResult unzip = RunProcess({"unzip", "-l", path_});
+  test::ProcessResult unzip = RunProcess({"unzip", "-l", path_});
   EXPECT_LE(unzip.exit_code, 1) << unzip.out << unzip.err;
   EXPECT_NE(unzip.out.find(std::to_string(ours.size()) + " files"), std::string::npos) << unzip.out;
 
@@ -107,12 +107,12 @@ TEST_F(TarvenixInstallerTest, UnzipAndTheJdkListTheSameEntries) {
 }
 
 TEST_F(TarvenixInstallerTest, SecondBuildIsByteIdentical) {
-  std::vector<std::string> argv = {testing::BinPath("tarvenix-compile"), "--quiet"};
+  std::vector<std::string> argv = {test::BinPath("tarvenix-compile"), "--quiet"};
   std::istringstream lines(ReadFile(kArgsFile));
   for (std::string line; std::getline(lines, line);) argv.push_back(line);
   TempDir dir;
   argv.insert(argv.end(), {"-o", dir.Path("again")});
-  testing::ProcessResult r = RunProcess(argv);
+  test::ProcessResult r = RunProcess(argv);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(ReadFile(dir.Path("again")) == ReadFile(path_));
 }
@@ -127,19 +127,18 @@ TEST_F(TarvenixInstallerTest, TheJdkReadsEveryRecordAsTheCodecDoes) {
                             "panelsOrder",  "customData",    "langpacks.info",        "rules",
                             "dynvariables", "dynconditions", "installerrequirements", "packs.info"};
   TempDir dir;
-  std::vector<std::string> argv = {testing::JdkPath("bin/java"), "-cp",
-                                   TARVENIX_OBJECT_STREAM_HARNESS, "harness.ObjectStreamHarness",
-                                   "dump"};
+  std::vector<std::string> argv = {test::JdkPath("bin/java"), "-cp", TARVENIX_OBJECT_STREAM_HARNESS,
+                                   "harness.ObjectStreamHarness", "dump"};
   std::string expected;
   for (const char* name : kRecords) {
     const std::string bytes = Entry(std::string("resources/") + name);
-    testing::WriteFile(dir.Path(name), bytes);
+    test::WriteFile(dir.Path(name), bytes);
     argv.push_back(dir.Path(name));
     const std::string dump = DumpObjectStream(bytes);
     EXPECT_FALSE(dump.empty()) << name;
     expected += "== " + std::string(name) + "\n" + dump;
   }
-  testing::ProcessResult r = RunProcess(argv);
+  test::ProcessResult r = RunProcess(argv);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, expected);
 #endif

@@ -23,15 +23,15 @@
 namespace tarvenix {
 namespace {
 
-using testing::BinPath;
-using testing::DistPath;
-using testing::JdkPath;
-using testing::ProcessOptions;
-using testing::ProcessResult;
-using testing::ReadFile;
-using testing::RunProcess;
-using testing::TempDir;
-using testing::WriteFile;
+using test::BinPath;
+using test::DistPath;
+using test::JdkPath;
+using test::ProcessOptions;
+using test::ProcessResult;
+using test::ReadFile;
+using test::RunProcess;
+using test::TempDir;
+using test::WriteFile;
 
 constexpr char kNoRuntime[] = "Please install Java JRE 17.0.6 or a more recent version\n";
 constexpr char kMarker[] = "marker with blanks";

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "framework/java_preferences.h"
-#include "framework/variables.h"
+#include "framework/base/variables.h"
+#include "framework/files/java_preferences.h"
 
 namespace tarvenix {
 

@@ -14,14 +14,14 @@
 
 #include "archive/message_table.h"
 #include "common/test_support.h"
-#include "framework/exit_request.h"
-#include "framework/installer_context.h"
-#include "framework/java_preferences.h"
-#include "framework/logger.h"
-#include "framework/testing_installer_fixture.h"
+#include "framework/base/exit_request.h"
+#include "framework/base/logger.h"
+#include "framework/files/java_preferences.h"
+#include "framework/install/installer_context.h"
+#include "framework/unpack/installer_fixture_test_support.h"
 #include "panels/licence_record.h"
 
-namespace tarvenix::testing {
+namespace tarvenix::test {
 
 struct PageFixture {
   TempDir dir;
@@ -79,6 +79,6 @@ inline PanelRecord Panel(const std::string& id, const std::string& short_class) 
   return panel;
 }
 
-}  // namespace tarvenix::testing
+}  // namespace tarvenix::test
 
 #endif  // PANELS_CONSOLE_PAGE_TEST_SUPPORT_H_

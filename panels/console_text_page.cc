@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "framework/console_questions.h"
+#include "framework/console/console_questions.h"
 
 namespace tarvenix {
 

@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "framework/console.h"
+#include "framework/console/console.h"
 
 namespace tarvenix {
 

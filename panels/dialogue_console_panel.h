@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "framework/panel_forms.h"
+#include "framework/install/panel_forms.h"
 
 namespace tarvenix {
 

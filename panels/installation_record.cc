@@ -3,10 +3,10 @@
 #include <optional>
 
 #include "archive/zip_reader.h"
-#include "framework/install_log.h"
-#include "framework/installation_information_file.h"
-#include "framework/target_path.h"
-#include "framework/uninstaller_archive.h"
+#include "framework/base/target_path.h"
+#include "framework/files/install_log.h"
+#include "framework/files/installation_information_file.h"
+#include "framework/install/uninstaller_archive.h"
 
 namespace tarvenix {
 namespace {

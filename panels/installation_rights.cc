@@ -9,8 +9,8 @@
 
 #include "common/file_util.h"
 #include "common/scoped_fd.h"
-#include "framework/target_path.h"
-#include "framework/tree_removal.h"
+#include "common/tree_removal.h"
+#include "framework/base/target_path.h"
 #include "panels/installation_record.h"
 
 namespace tarvenix {

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/exit_request.h"
-#include "framework/logger.h"
-#include "framework/process_runner.h"
-#include "framework/system_properties.h"
+#include "framework/base/exit_request.h"
+#include "framework/base/logger.h"
+#include "framework/base/process_runner.h"
+#include "framework/base/system_properties.h"
 #include "runtime/running_instance_probe.h"
 
 namespace tarvenix {

@@ -10,18 +10,18 @@
 #include <gtest/gtest.h>
 
 #include "common/scoped_fd.h"
-#include "framework/real_process_runner.h"
+#include "framework/base/real_process_runner.h"
 #include "panels/target_page_test_support.h"
 
 namespace tarvenix {
 namespace {
 
+using test::MakeEarlierInstallation;
+using test::MakeTree;
+using test::MakeUninstallerNaming;
+using test::Present;
+using test::TreeOf;
 using ::testing::ElementsAre;
-using testing::MakeEarlierInstallation;
-using testing::MakeTree;
-using testing::MakeUninstallerNaming;
-using testing::Present;
-using testing::TreeOf;
 
 struct Report {
   std::string title;
@@ -36,8 +36,8 @@ class InstallationRightsTest : public ::testing::Test {
   // Candidates for the open-files tool: the first is missing, the other two
   // exist (the fake runner never runs them).
   std::vector<std::string> Tools() {
-    testing::WriteFile(tmp_.Path("tools/lsof-a"), "");
-    testing::WriteFile(tmp_.Path("tools/lsof-b"), "");
+    test::WriteFile(tmp_.Path("tools/lsof-a"), "");
+    test::WriteFile(tmp_.Path("tools/lsof-b"), "");
     return {tmp_.Path("tools/missing"), tmp_.Path("tools/lsof-a"), tmp_.Path("tools/lsof-b")};
   }
 
@@ -49,9 +49,9 @@ class InstallationRightsTest : public ::testing::Test {
     });
   }
 
-  testing::TempDir tmp_;
+  test::TempDir tmp_;
   InstallData data_;
-  testing::PageContext page_;
+  test::PageContext page_;
   std::vector<Report> reports_;
 };
 
@@ -133,7 +133,7 @@ TEST_F(InstallationRightsTest, AnEarlierInstallationNeedsTheProductsRecord) {
       {"information that does not read back",
        [&](const std::string& dir) {
          MakeTree(dir, files);
-         testing::WriteFile(dir + "/.installationinformation", "not a record");
+         test::WriteFile(dir + "/.installationinformation", "not a record");
        },
        false},
       {"an uninstaller naming this directory",
@@ -157,7 +157,7 @@ TEST_F(InstallationRightsTest, AnEarlierInstallationNeedsTheProductsRecord) {
       {"an uninstaller that is no archive",
        [&](const std::string& dir) {
          MakeTree(dir, files);
-         testing::WriteFile(dir + "/Uninstaller/uninstaller.jar", dir + "\n");
+         test::WriteFile(dir + "/Uninstaller/uninstaller.jar", dir + "\n");
        },
        false},
   };
@@ -177,10 +177,10 @@ TEST_F(InstallationRightsTest, AnEarlierInstallationNeedsTheProductsRecord) {
 
 TEST_F(InstallationRightsTest, AFileAtThePathIsRefusedAndKept) {
   const std::string path = tmp_.Path("Tarvenix");
-  testing::WriteFile(path, "user data");
+  test::WriteFile(path, "user data");
   EXPECT_FALSE(Check(path, Tools()));
   EXPECT_THAT(reports_, ElementsAre(Report{kInstallationErrorTitle, kForeignDirectoryText}));
-  EXPECT_EQ(testing::ReadFile(path), "user data");
+  EXPECT_EQ(test::ReadFile(path), "user data");
 }
 
 TEST_F(InstallationRightsTest, RemovesAnEarlierInstallationKeepingTemplatesAndLinkTargets) {
@@ -287,17 +287,17 @@ TEST_F(InstallationRightsTest, NoProbeCopyEndsTheInstallerAndDeletesNothing) {
 
 TEST_F(InstallationRightsTest, ProbeCopyReplacesALinkWithoutWritingThroughIt) {
   const std::string victim = tmp_.Path("victim.txt");
-  testing::WriteFile(victim, "precious");
+  test::WriteFile(victim, "precious");
   const std::string dir = tmp_.Path("Tarvenix");
   MakeEarlierInstallation(dir, {"plugins/filemanager.jar"});
   std::filesystem::create_symlink(victim, dir + "/plugins/filemanager.jar1");
   EXPECT_TRUE(Check(dir, Tools()));
-  EXPECT_EQ(testing::ReadFile(victim), "precious");
+  EXPECT_EQ(test::ReadFile(victim), "precious");
   EXPECT_FALSE(Present(dir));
 }
 
 TEST(RemoveEarlierInstallationTest, AChosenLinkKeepsItselfAndLosesItsContent) {
-  testing::TempDir tmp;
+  test::TempDir tmp;
   const std::string real = tmp.Path("real");
   MakeTree(real, {"a", "b/c", "extra_templates/t"});
   const std::string link = tmp.Path("chosen");

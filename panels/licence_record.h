@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/java_preferences.h"
+#include "framework/files/java_preferences.h"
 
 namespace tarvenix {
 

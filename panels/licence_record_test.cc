@@ -39,7 +39,7 @@ TEST(LicenceRecordTest, MergesTheVersionIntoTheStoredSet) {
 }
 
 TEST(LicenceRecordTest, RecordsInTheStoreKeepingOtherKeys) {
-  testing::TempDir home;
+  test::TempDir home;
   JavaUserPreferences store(home.path(), "user");
   std::string err;
 
@@ -60,7 +60,7 @@ TEST(LicenceRecordTest, RecordsInTheStoreKeepingOtherKeys) {
 }
 
 TEST(LicenceRecordTest, AFailingStoreKeepsTheStoredValue) {
-  testing::TempDir home;
+  test::TempDir home;
   JavaUserPreferences store(home.path(), "user");
   std::string err;
   ASSERT_TRUE(store.Put(kAnalyticsPreferencesNode, kLicenceTempKey, "Tarvenix.6.17.0", &err));

@@ -3,7 +3,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "framework/unpack_step.h"
+#include "framework/install/unpack_step.h"
 #include "panels/passive_panel_automation.h"
 #include "panels/qx_analytics_console_panel.h"
 #include "panels/qx_finish_console_panel.h"

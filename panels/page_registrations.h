@@ -1,7 +1,7 @@
 #ifndef PANELS_PAGE_REGISTRATIONS_H_
 #define PANELS_PAGE_REGISTRATIONS_H_
 
-#include "framework/panel_registry.h"
+#include "framework/install/panel_registry.h"
 #include "runtime/install_checker_state.h"
 
 namespace tarvenix {

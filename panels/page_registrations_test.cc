@@ -8,13 +8,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "framework/answer_file.h"
-#include "framework/automated_installer.h"
-#include "framework/console_installer.h"
-#include "framework/console_prompt.h"
-#include "framework/dynamic_variables.h"
-#include "framework/page_sequence.h"
-#include "framework/scripted_console.h"
+#include "framework/base/dynamic_variables.h"
+#include "framework/console/console_prompt.h"
+#include "framework/console/scripted_console.h"
+#include "framework/files/answer_file.h"
+#include "framework/install/automated_installer.h"
+#include "framework/install/console_installer.h"
+#include "framework/install/page_sequence.h"
 #include "panels/console_page_test_support.h"
 
 namespace tarvenix {
@@ -23,13 +23,13 @@ namespace {
 using ::testing::ElementsAre;
 
 TEST(TarvenixPagesTest, ConsoleRunSavesAnAnswerFileThatReplays) {
-  testing::PageFixture f({{"resources/InfoPanel.info", "Hello\n"},
-                          {"com/bv/lumivane/install/Licence_agr0517.txt", "Licence\n"}});
-  f.data().panels = {testing::Panel("readme", "QXHTMLHelloPanel"),
-                     testing::Panel("licence.panel", "QXLicensePanel"),
-                     testing::Panel("analytics.panel", "QXAnalyticsPanel"),
-                     testing::Panel("shortcut.panel", "QXShortcutPanel"),
-                     testing::Panel("finish.panel", "QXFinishPanel")};
+  test::PageFixture f({{"resources/InfoPanel.info", "Hello\n"},
+                       {"com/bv/lumivane/install/Licence_agr0517.txt", "Licence\n"}});
+  f.data().panels = {test::Panel("readme", "QXHTMLHelloPanel"),
+                     test::Panel("licence.panel", "QXLicensePanel"),
+                     test::Panel("analytics.panel", "QXAnalyticsPanel"),
+                     test::Panel("shortcut.panel", "QXShortcutPanel"),
+                     test::Panel("finish.panel", "QXFinishPanel")};
   std::filesystem::create_directories(f.dir.Path("inst/Uninstaller"));
   InstallCheckerState state;
   state.set_install_path(f.dir.Path("inst"));
@@ -76,10 +76,10 @@ TEST(TarvenixPagesTest, ConsoleRunSavesAnAnswerFileThatReplays) {
 }
 
 TEST(TarvenixPagesTest, AQuitLeavesNoAnswerFileElementForThePageQuit) {
-  testing::PageFixture f({{"resources/InfoPanel.info", "Hello\n"},
-                          {"com/bv/lumivane/install/Licence_agr0517.txt", "Licence\n"}});
-  f.data().panels = {testing::Panel("readme", "QXHTMLHelloPanel"),
-                     testing::Panel("licence.panel", "QXLicensePanel")};
+  test::PageFixture f({{"resources/InfoPanel.info", "Hello\n"},
+                       {"com/bv/lumivane/install/Licence_agr0517.txt", "Licence\n"}});
+  f.data().panels = {test::Panel("readme", "QXHTMLHelloPanel"),
+                     test::Panel("licence.panel", "QXLicensePanel")};
   PanelRegistry registry;
   RegisterTarvenixPages(&registry);
   AnswerFileWriter answers;

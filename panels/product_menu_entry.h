@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "framework/system_properties.h"
-#include "framework/uninstall_data.h"
+#include "framework/base/system_properties.h"
+#include "framework/unpack/uninstall_data.h"
 
 namespace tarvenix {
 

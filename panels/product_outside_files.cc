@@ -1,6 +1,6 @@
 #include "panels/product_outside_files.h"
 
-#include "framework/installation_rollback.h"
+#include "framework/install/installation_rollback.h"
 #include "panels/product_menu_entry.h"
 
 namespace tarvenix {

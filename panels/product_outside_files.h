@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/installer_context.h"
-#include "framework/system_properties.h"
+#include "framework/base/system_properties.h"
+#include "framework/install/installer_context.h"
 
 namespace tarvenix {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/system_properties.h"
+#include "framework/base/system_properties.h"
 
 namespace tarvenix {
 

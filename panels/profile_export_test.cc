@@ -14,13 +14,13 @@ namespace tarvenix {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ProcessResult;
+using test::RunProcess;
 using ::testing::HasSubstr;
-using testing::ProcessResult;
-using testing::RunProcess;
 
 // What `shell` exports to its children after sourcing `file` from `cwd`.
 ProcessResult Sourced(const std::string& shell, const std::string& file, const std::string& cwd) {
-  testing::ProcessOptions options;
+  test::ProcessOptions options;
   options.cwd = cwd;
   options.env["Tarvenix_PATH"] = std::nullopt;
   return RunProcess(
@@ -50,16 +50,16 @@ TEST(ProfileExportTest, ShellsReadBackExactlyTheDirectory) {
   };
   for (const std::string& dir : dirs) {
     SCOPED_TRACE(dir);
-    testing::TempDir home;
+    test::TempDir home;
     std::string profile = home.Path(".profile");
-    testing::WriteFile(profile, "PATH=\"$PATH:/opt/bin\"\n");
+    test::WriteFile(profile, "PATH=\"$PATH:/opt/bin\"\n");
     std::string err;
     // Twice: the second run must take the first export out completely, line
     // breaks in the directory included.
     ASSERT_TRUE(ExportInstallPath(profile, "/earlier\ninstallation\n", &err)) << err;
     ASSERT_TRUE(ExportInstallPath(profile, dir, &err)) << err;
 
-    std::string text = testing::ReadFile(profile);
+    std::string text = test::ReadFile(profile);
     EXPECT_TRUE(text.starts_with("PATH=\"$PATH:/opt/bin\"\n\n\n")) << text;
     EXPECT_EQ(text.find("export Tarvenix_PATH"), text.rfind("export Tarvenix_PATH")) << text;
     EXPECT_THAT(text, ::testing::Not(HasSubstr("earlier")));
@@ -92,24 +92,24 @@ TEST(ProfileExportTest, RewritesTheLinesAsTheFinishPageDoes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::TempDir home;
+    test::TempDir home;
     std::string profile = home.Path(".profile");
-    if (c.before) testing::WriteFile(profile, *c.before);
+    if (c.before) test::WriteFile(profile, *c.before);
     std::string err;
     ASSERT_TRUE(ExportInstallPath(profile, "/new", &err)) << err;
-    EXPECT_EQ(testing::ReadFile(profile), c.after);
+    EXPECT_EQ(test::ReadFile(profile), c.after);
   }
 }
 
 TEST(ProfileExportTest, KeepsTheFilesModeAndLink) {
-  testing::TempDir home;
+  test::TempDir home;
   std::string target = home.Path("dotfiles/profile");
-  testing::WriteFile(target, "umask 077\n", 0600);
+  test::WriteFile(target, "umask 077\n", 0600);
   fs::create_symlink(target, home.Path(".profile"));
   std::string err;
   ASSERT_TRUE(ExportInstallPath(home.Path(".profile"), "/new", &err)) << err;
   EXPECT_TRUE(fs::is_symlink(home.Path(".profile")));
-  EXPECT_EQ(testing::ReadFile(target), "umask 077\n\nexport Tarvenix_PATH='/new'");
+  EXPECT_EQ(test::ReadFile(target), "umask 077\n\nexport Tarvenix_PATH='/new'");
   struct stat st {};
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
@@ -119,9 +119,9 @@ TEST(ProfileExportTest, KeepsTheFilesModeAndLink) {
 }
 
 TEST(ProfileExportTest, ReportsAFileItCannotRewrite) {
-  testing::TempDir home;
+  test::TempDir home;
   fs::create_directories(home.Path("dir/.profile"));
-  testing::WriteFile(home.Path("file"), "not a directory");
+  test::WriteFile(home.Path("file"), "not a directory");
   for (const std::string& profile : {home.Path("dir/.profile"), home.Path("file/.profile")}) {
     std::string err;
     EXPECT_FALSE(ExportInstallPath(profile, "/new", &err));
@@ -130,14 +130,14 @@ TEST(ProfileExportTest, ReportsAFileItCannotRewrite) {
 }
 
 TEST(ProfileExportTest, LeavesTheFileAloneWhenItsDirectoryIsReadOnly) {
-  testing::TempDir home;
-  testing::WriteFile(home.Path("locked/.profile"), "keep\n");
+  test::TempDir home;
+  test::WriteFile(home.Path("locked/.profile"), "keep\n");
   ::chmod(home.Path("locked").c_str(), 0500);
   if (::access(home.Path("locked").c_str(), W_OK) == 0) GTEST_SKIP() << "root writes anywhere";
   std::string err;
   EXPECT_FALSE(ExportInstallPath(home.Path("locked/.profile"), "/new", &err));
   EXPECT_THAT(err, HasSubstr(home.Path("locked/.profile")));
-  EXPECT_EQ(testing::ReadFile(home.Path("locked/.profile")), "keep\n");
+  EXPECT_EQ(test::ReadFile(home.Path("locked/.profile")), "keep\n");
 }
 
 TEST(ProfileExportTest, StartupFileFollowsTheSystem) {

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "framework/console.h"
-#include "framework/java_preferences.h"
+#include "framework/console/console.h"
+#include "framework/files/java_preferences.h"
 #include "panels/analytics_consent.h"
 
 namespace tarvenix {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "framework/installer_context.h"
+#include "framework/install/installer_context.h"
 #include "panels/dialogue_console_panel.h"
 
 namespace tarvenix {

@@ -5,15 +5,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "framework/scripted_console.h"
+#include "framework/console/scripted_console.h"
 #include "panels/analytics_consent.h"
 #include "panels/console_page_test_support.h"
 
 namespace tarvenix {
 namespace {
 
+using test::PageFixture;
 using ::testing::ElementsAre;
-using testing::PageFixture;
 
 TEST(QXAnalyticsConsolePanelTest, Dialogues) {
   struct Case {
@@ -80,7 +80,7 @@ TEST(QXAnalyticsConsolePanelTest, KeepsTheNodesOtherKeysAndSurvivesAStoreFailure
 
   // A home the store cannot be made in: the page still goes on, and says why in the log.
   PageFixture blocked;
-  testing::WriteFile(blocked.dir.Path("home/.java"), "a file, not a directory");
+  test::WriteFile(blocked.dir.Path("home/.java"), "a file, not a directory");
   QXAnalyticsConsolePanel page2(blocked.context);
   ScriptedConsole console2({"", ""});
   EXPECT_TRUE(page2.Run(blocked.data(), console2));

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "archive/panel_record.h"
-#include "framework/installer_context.h"
+#include "framework/install/installer_context.h"
 #include "panels/dialogue_console_panel.h"
 #include "runtime/install_checker_state.h"
 

@@ -8,9 +8,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "framework/answer_file.h"
-#include "framework/console_prompt.h"
-#include "framework/scripted_console.h"
+#include "framework/console/console_prompt.h"
+#include "framework/console/scripted_console.h"
+#include "framework/files/answer_file.h"
 #include "panels/analytics_consent.h"
 #include "panels/console_page_test_support.h"
 #include "panels/product_menu_entry.h"
@@ -19,10 +19,10 @@
 namespace tarvenix {
 namespace {
 
+using test::PageFixture;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::Not;
-using testing::PageFixture;
 
 // The finish page after a successful unpacking into <dir>/inst, whose main
 // executable the installation listener saw there.
@@ -45,7 +45,7 @@ struct FinishFixture : PageFixture {
     ScriptedConsole console(std::move(input));
     ConsolePrompt prompt(console, data().messages);
     context.prompt = &prompt;
-    QXFinishConsolePanel page(context, testing::Panel("finish.panel", "QXFinishPanel"), &state);
+    QXFinishConsolePanel page(context, test::Panel("finish.panel", "QXFinishPanel"), &state);
     bool ok = page.Run(data(), console);
     if (result != nullptr) *result = ok;
     context.prompt = nullptr;
@@ -178,14 +178,14 @@ TEST(QXFinishConsolePanelTest, RegistersTheUninstallerEntryAndTheMenuEntry) {
   FinishFixture f;
   const std::string menu_entry =
       f.dir.Path("home/.local/share/applications/com-bv-lumivane-maingui-Tarvenix.desktop");
-  testing::WriteFile(menu_entry, "[Desktop Entry]\n");
+  test::WriteFile(menu_entry, "[Desktop Entry]\n");
   f.data().install_success = false;  // the closing work runs all the same
   f.Run({"n"});
   const std::string entry = f.Install("Uninstaller/startuninstall.desktop");
   struct stat st {};
   ASSERT_EQ(::stat(entry.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0111, 0100u);
-  EXPECT_THAT(testing::ReadFile(entry),
+  EXPECT_THAT(test::ReadFile(entry),
               ::testing::HasSubstr("Exec=" + f.Install("Uninstaller/uninstall.sh") + "\n"));
   EXPECT_THAT(f.data().uninstall.Files(), ElementsAre(entry, f.Install("Tarvenix"), menu_entry));
 }
@@ -210,7 +210,7 @@ TEST(QXFinishConsolePanelTest, WithoutTheMainExecutableOrTheUninstallerDirectory
 TEST(QXFinishConsolePanelTest, WithoutAPromptOrFromAPropertiesFileThereIsNoQuestion) {
   FinishFixture f;
   ScriptedConsole console({"y"});
-  QXFinishConsolePanel page(f.context, testing::Panel("finish.panel", "QXFinishPanel"), &f.state);
+  QXFinishConsolePanel page(f.context, test::Panel("finish.panel", "QXFinishPanel"), &f.state);
   EXPECT_TRUE(page.Run(f.data(), console));
   EXPECT_THAT(console.OutputLines(), ElementsAre("Installation was successful",
                                                  "application installed on " + f.dir.Path("inst")));
@@ -221,8 +221,8 @@ TEST(QXFinishConsolePanelTest, WithoutAPromptOrFromAPropertiesFileThereIsNoQuest
   // the uninstallation.
   const std::string menu_entry = properties.dir.Path(
       "home/.local/share/applications/com-bv-lumivane-maingui-Tarvenix.desktop");
-  testing::WriteFile(menu_entry, "[Desktop Entry]\n");
-  QXFinishConsolePanel quiet(properties.context, testing::Panel("finish.panel", "QXFinishPanel"),
+  test::WriteFile(menu_entry, "[Desktop Entry]\n");
+  QXFinishConsolePanel quiet(properties.context, test::Panel("finish.panel", "QXFinishPanel"),
                              &properties.state);
   ::testing::internal::CaptureStdout();
   EXPECT_TRUE(quiet.RunWithProperties(properties.data(), {}));

@@ -1,6 +1,6 @@
 #include "panels/qx_finish_panel_automation.h"
 
-#include "framework/install_data.h"
+#include "framework/unpack/install_data.h"
 #include "panels/qx_finish_console_panel.h"
 
 namespace tarvenix {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "framework/panel_forms.h"
+#include "framework/install/panel_forms.h"
 
 namespace tarvenix {
 

@@ -1,7 +1,7 @@
 #include "panels/qx_html_hello_console_panel.h"
 
-#include "framework/console.h"
-#include "framework/panel_headline.h"
+#include "framework/console/console.h"
+#include "framework/install/panel_headline.h"
 #include "panels/console_text_page.h"
 #include "runtime/java_checker.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "archive/panel_record.h"
-#include "framework/installer_context.h"
-#include "framework/system_properties.h"
+#include "framework/base/system_properties.h"
+#include "framework/install/installer_context.h"
 #include "panels/dialogue_console_panel.h"
 
 namespace tarvenix {

@@ -5,14 +5,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "framework/scripted_console.h"
+#include "framework/console/scripted_console.h"
 #include "panels/console_page_test_support.h"
 
 namespace tarvenix {
 namespace {
 
+using test::PageFixture;
 using ::testing::ElementsAre;
-using testing::PageFixture;
 
 constexpr char kGreeting[] = "Starting $APP_NAME ${APP_VER} installation\n";
 const std::string kRule = "\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500";
@@ -20,7 +20,7 @@ constexpr char kPrompt[] = "Press 1 to continue, 2 to quit, 3 to redisplay";
 
 TEST(QXHTMLHelloConsolePanelTest, ShowsTheGreetingUntilAnAnswerIsUsable) {
   PageFixture f({{"resources/InfoPanel.info", kGreeting}});
-  QXHTMLHelloConsolePanel page(f.context, testing::Panel("readme", "QXHTMLHelloPanel"));
+  QXHTMLHelloConsolePanel page(f.context, test::Panel("readme", "QXHTMLHelloPanel"));
   ScriptedConsole console({"", "x", "4", " 1 "}, 10);
   EXPECT_TRUE(page.Run(f.data(), console));
   EXPECT_THAT(console.OutputLines(),
@@ -46,7 +46,7 @@ TEST(QXHTMLHelloConsolePanelTest, QuitRedisplayAndTheEndOfInput) {
   };
   for (const Case& c : cases) {
     PageFixture f({{"resources/InfoPanel.info", kGreeting}});
-    QXHTMLHelloConsolePanel page(f.context, testing::Panel("readme", "QXHTMLHelloPanel"));
+    QXHTMLHelloConsolePanel page(f.context, test::Panel("readme", "QXHTMLHelloPanel"));
     ScriptedConsole console(c.input);
     EXPECT_EQ(page.Run(f.data(), console), c.result) << c.label;
     int headings = 0;
@@ -94,7 +94,7 @@ TEST(QXHTMLHelloConsolePanelTest, RefusesOldAndThirtyTwoBitRuntimes) {
   // The page says so instead of greeting, and the installation fails.
   PageFixture f({{"resources/InfoPanel.info", kGreeting}});
   f.data().properties.Set("java.version", "17.0.2");
-  QXHTMLHelloConsolePanel page(f.context, testing::Panel("readme", "QXHTMLHelloPanel"));
+  QXHTMLHelloConsolePanel page(f.context, test::Panel("readme", "QXHTMLHelloPanel"));
   ScriptedConsole console({"1"});
   EXPECT_FALSE(page.Run(f.data(), console));
   EXPECT_THAT(console.OutputLines(),
@@ -119,7 +119,7 @@ class HookedConsole : public ScriptedConsole {
 
 TEST(QXHTMLHelloConsolePanelTest, RedisplayChecksTheRuntimeAgain) {
   PageFixture f({{"resources/InfoPanel.info", kGreeting}});
-  QXHTMLHelloConsolePanel page(f.context, testing::Panel("readme", "QXHTMLHelloPanel"));
+  QXHTMLHelloConsolePanel page(f.context, test::Panel("readme", "QXHTMLHelloPanel"));
   HookedConsole console({"3", "1"}, [&f] { f.data().properties.Set("sun.arch.data.model", "32"); });
   EXPECT_FALSE(page.Run(f.data(), console));
   EXPECT_EQ(console.OutputLines().back(),
@@ -133,7 +133,7 @@ TEST(QXHTMLHelloConsolePanelTest, GreetingText) {
 
   PageFixture missing;
   EXPECT_EQ(WelcomeText(missing.data()), "Error : could not load the info text !");
-  QXHTMLHelloConsolePanel page(missing.context, testing::Panel("readme", "QXHTMLHelloPanel"));
+  QXHTMLHelloConsolePanel page(missing.context, test::Panel("readme", "QXHTMLHelloPanel"));
   ScriptedConsole console({"1"});
   EXPECT_TRUE(page.Run(missing.data(), console));
   EXPECT_THAT(console.OutputLines(), ::testing::Contains("Error : could not load the info text !"));

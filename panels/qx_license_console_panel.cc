@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "archive/entry_stream.h"
-#include "framework/console.h"
-#include "framework/panel_headline.h"
+#include "framework/console/console.h"
+#include "framework/install/panel_headline.h"
 #include "panels/console_text_page.h"
 
 namespace tarvenix {

@@ -5,8 +5,8 @@
 
 #include "archive/panel_record.h"
 #include "archive/zip_reader.h"
-#include "framework/installer_context.h"
-#include "framework/logger.h"
+#include "framework/base/logger.h"
+#include "framework/install/installer_context.h"
 #include "panels/dialogue_console_panel.h"
 
 namespace tarvenix {

@@ -5,14 +5,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "framework/scripted_console.h"
+#include "framework/console/scripted_console.h"
 #include "panels/console_page_test_support.h"
 
 namespace tarvenix {
 namespace {
 
+using test::PageFixture;
 using ::testing::ElementsAre;
-using testing::PageFixture;
 
 constexpr char kPrompt[] = "Press 1 to accept, 2 to reject, 3 to redisplay";
 
@@ -47,7 +47,7 @@ TEST(ReadLicenceLinesTest, AMissingEntryGivesAnEmptyTextAndALogLine) {
   EXPECT_THAT(f.log, ::testing::Contains("INFO: Error reading the file"));
 
   // The page still asks.
-  QXLicenseConsolePanel page(f.context, testing::Panel("licence.panel", "QXLicensePanel"));
+  QXLicenseConsolePanel page(f.context, test::Panel("licence.panel", "QXLicensePanel"));
   ScriptedConsole console({"1"});
   EXPECT_TRUE(page.Run(f.data(), console));
   EXPECT_EQ(console.prompts(), std::vector<std::string>{kPrompt});
@@ -70,7 +70,7 @@ TEST(QXLicenseConsolePanelTest, Dialogues) {
   };
   for (const Case& c : cases) {
     PageFixture f({{kConsoleLicenceEntry, "Licence of $APP_NAME\r\nTerms.\r\n"}});
-    QXLicenseConsolePanel page(f.context, testing::Panel("licence.panel", "QXLicensePanel"));
+    QXLicenseConsolePanel page(f.context, test::Panel("licence.panel", "QXLicensePanel"));
     ScriptedConsole console(c.input);
     EXPECT_EQ(page.Run(f.data(), console), c.result) << c.label;
     int texts = 0;
@@ -89,7 +89,7 @@ TEST(QXLicenseConsolePanelTest, Dialogues) {
 
 TEST(QXLicenseConsolePanelTest, ExactPage) {
   PageFixture f({{kConsoleLicenceEntry, "Licence of $APP_NAME\r\nTerms.\r\n"}});
-  QXLicenseConsolePanel page(f.context, testing::Panel("licence.panel", "QXLicensePanel"));
+  QXLicenseConsolePanel page(f.context, test::Panel("licence.panel", "QXLicensePanel"));
   ScriptedConsole console({"1"}, 3);
   ASSERT_TRUE(page.Run(f.data(), console));
   const std::string rule = "\u2500\u2500\u2500";
@@ -100,7 +100,7 @@ TEST(QXLicenseConsolePanelTest, ExactPage) {
 
 TEST(QXLicenseConsolePanelTest, PropertiesModeAsksNothing) {
   PageFixture f({{kConsoleLicenceEntry, "Licence"}});
-  QXLicenseConsolePanel page(f.context, testing::Panel("licence.panel", "QXLicensePanel"));
+  QXLicenseConsolePanel page(f.context, test::Panel("licence.panel", "QXLicensePanel"));
   EXPECT_TRUE(page.RunWithProperties(f.data(), {}));
   EXPECT_FALSE(f.exit.status());
 }

@@ -4,8 +4,8 @@
 #include <map>
 #include <string>
 
-#include "framework/installer_context.h"
-#include "framework/panel_forms.h"
+#include "framework/install/installer_context.h"
+#include "framework/install/panel_forms.h"
 
 namespace tarvenix {
 

@@ -8,7 +8,7 @@
 
 #include <pugixml.hpp>
 
-#include "framework/console.h"
+#include "framework/console/console.h"
 
 namespace tarvenix {
 namespace {

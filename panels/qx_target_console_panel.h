@@ -6,8 +6,8 @@
 #include <string>
 
 #include "common/file_util.h"
-#include "framework/installer_context.h"
-#include "framework/panel_forms.h"
+#include "framework/install/installer_context.h"
+#include "framework/install/panel_forms.h"
 #include "panels/installation_rights.h"
 #include "panels/target_path_checks.h"
 

@@ -6,18 +6,18 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
-#include "framework/scripted_console.h"
-#include "framework/start_directory.h"
-#include "framework/target_path.h"
+#include "framework/base/start_directory.h"
+#include "framework/base/target_path.h"
+#include "framework/console/scripted_console.h"
 #include "panels/target_page_test_support.h"
 #include "panels/target_path_checks.h"
 
 namespace tarvenix {
 namespace {
 
-using testing::MakeTree;
-using testing::Present;
-using testing::TreeOf;
+using test::MakeTree;
+using test::Present;
+using test::TreeOf;
 
 // Loads the installer's English texts and a Linux user whose home is in a
 // temporary directory.
@@ -25,9 +25,8 @@ class TargetPageTest : public ::testing::Test {
  protected:
   TargetPageTest() : page_(&data_) {
     std::string err;
-    EXPECT_TRUE(
-        ParseMessageTable(testing::ReadFile(testing::SourcePath("resources/langpacks/eng.xml")),
-                          "eng.xml", &data_.messages, &err))
+    EXPECT_TRUE(ParseMessageTable(test::ReadFile(test::SourcePath("resources/langpacks/eng.xml")),
+                                  "eng.xml", &data_.messages, &err))
         << err;
     data_.properties =
         SystemProperties({{"os.name", "Linux"}, {"user.home", home_}, {"file.separator", "/"}});
@@ -48,10 +47,10 @@ class TargetPageTest : public ::testing::Test {
         [this](const std::string& dir) { return !unwritable_.contains(dir); }, std::move(tools));
   }
 
-  testing::TempDir tmp_;
+  test::TempDir tmp_;
   const std::string home_ = tmp_.Path("home");
   InstallData data_;
-  testing::PageContext page_;
+  test::PageContext page_;
   std::set<std::string> unwritable_;
   std::vector<std::string> err_lines_;
 };
@@ -65,7 +64,7 @@ TEST_F(TargetPageTest, ChecksRunInOrderAndEachFailureAsksAgain) {
   MakeTree(locked, {"x"});
   unwritable_.insert(locked);
   const std::string file = tmp_.Path("file.txt");
-  testing::WriteFile(file, "");
+  test::WriteFile(file, "");
   const std::string full = tmp_.Path("full");
   MakeTree(full, {"photos/a.jpg"});
 
@@ -134,7 +133,7 @@ TEST_F(TargetPageTest, TheAnswerBecomesAnAbsolutePath) {
 
 TEST_F(TargetPageTest, AcceptedOverwriteRemovesTheEarlierInstallation) {
   const std::string dir = tmp_.Path("Tarvenix");
-  testing::MakeEarlierInstallation(
+  test::MakeEarlierInstallation(
       dir, {"plugins/filemanager.jar", "bin/tarvenix", "db/extra_templates/t.ioc"});
   ScriptedConsole console({dir, "Y"});
   ASSERT_TRUE(Page().Run(data_, console)) << console.output();
@@ -146,9 +145,9 @@ TEST_F(TargetPageTest, AcceptedOverwriteRemovesTheEarlierInstallation) {
 
 TEST_F(TargetPageTest, RunningProductAsksAgainAndDeletesNothing) {
   const std::string dir = tmp_.Path("Tarvenix");
-  testing::MakeEarlierInstallation(dir, {"plugins/filemanager.jar", "bin/tarvenix"});
+  test::MakeEarlierInstallation(dir, {"plugins/filemanager.jar", "bin/tarvenix"});
   const std::string tool = tmp_.Path("lsof");
-  testing::WriteFile(tool, "");
+  test::WriteFile(tool, "");
   page_.runner.result = {.started = true, .exit_code = 0};
   ScriptedConsole console({dir, "y"});
   EXPECT_FALSE(Page({tool}).Run(data_, console));
@@ -159,7 +158,7 @@ TEST_F(TargetPageTest, RunningProductAsksAgainAndDeletesNothing) {
 
 TEST_F(TargetPageTest, FailedProbeCopyEndsThePageWithStatusOne) {
   const std::string dir = tmp_.Path("Tarvenix");
-  testing::MakeEarlierInstallation(
+  test::MakeEarlierInstallation(
       dir, {"plugins/filemanager.jar", "plugins/filemanager.jar1/x", "bin/tarvenix"});
   ScriptedConsole console({dir, "y", "/never/asked"});
   EXPECT_FALSE(Page().Run(data_, console));
@@ -175,7 +174,7 @@ TEST_F(TargetPageTest, PropertiesMode) {
   const std::string foreign = tmp_.Path("foreign");
   MakeTree(foreign, {"a"});
   const std::string earlier = tmp_.Path("Tarvenix");
-  testing::MakeEarlierInstallation(earlier, {"plugins/filemanager.jar", "bin/tarvenix"});
+  test::MakeEarlierInstallation(earlier, {"plugins/filemanager.jar", "bin/tarvenix"});
   struct Case {
     std::map<std::string, std::string> properties;
     bool ok;
@@ -194,7 +193,7 @@ TEST_F(TargetPageTest, PropertiesMode) {
       // Made absolute from where the user started the installer.
       {{{"INSTALL_PATH", "relative/dir"}}, true, {}, tmp_.Path("start/relative/dir")},
   };
-  testing::ScopedEnv start(kStartDirectoryEnv, tmp_.Path("start"));
+  test::ScopedEnv start(kStartDirectoryEnv, tmp_.Path("start"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.properties.empty() ? "(none)" : c.properties.begin()->second);
     err_lines_.clear();

@@ -9,15 +9,15 @@
 namespace tarvenix {
 namespace {
 
-using testing::MakeTree;
-using testing::Present;
+using test::MakeTree;
+using test::Present;
 
 class TargetPanelAutomationTest : public ::testing::Test {
  protected:
   TargetPanelAutomationTest() : page_(&data_) {
     data_.messages.Set("TargetPanel.incompatibleInstallation", "Incompatible installation");
     data_.variables.Set("APP_NAME", "Tarvenix");
-    testing::WriteFile(tool_, "");
+    test::WriteFile(tool_, "");
   }
 
   QXTargetPanelAutomation Page() {
@@ -31,10 +31,10 @@ class TargetPanelAutomationTest : public ::testing::Test {
     return panel;
   }
 
-  testing::TempDir tmp_;
+  test::TempDir tmp_;
   const std::string tool_ = tmp_.Path("lsof");
   InstallData data_;
-  testing::PageContext page_;
+  test::PageContext page_;
   pugi::xml_document doc_;
   std::vector<std::string> err_lines_;
 };
@@ -83,7 +83,7 @@ TEST_F(TargetPanelAutomationTest, ARefusalStopsTheReplay) {
     err_lines_.clear();
     const std::string dir = tmp_.Path(std::string("Tarvenix ") + c.label);
     if (c.record) {
-      testing::MakeEarlierInstallation(dir, c.entries);
+      test::MakeEarlierInstallation(dir, c.entries);
     } else {
       MakeTree(dir, c.entries);
     }
@@ -106,7 +106,7 @@ TEST_F(TargetPanelAutomationTest, StopsTheReplay) {
   const std::string incompatible = tmp_.Path("incompatible");
   MakeTree(incompatible, {".installationinformation", "bin/tarvenix"});
   const std::string no_rights = tmp_.Path("no rights");
-  testing::MakeEarlierInstallation(
+  test::MakeEarlierInstallation(
       no_rights, {"plugins/filemanager.jar", "plugins/filemanager.jar1/x", "bin/tarvenix"});
   struct Case {
     const char* label;

@@ -16,13 +16,13 @@
 #include "common/file_util.h"
 #include "common/scoped_fd.h"
 #include "common/test_support.h"
-#include "framework/install_log.h"
-#include "framework/installation_information_file.h"
-#include "framework/installer_context.h"
-#include "framework/process_runner.h"
-#include "framework/uninstaller_archive.h"
+#include "framework/base/process_runner.h"
+#include "framework/files/install_log.h"
+#include "framework/files/installation_information_file.h"
+#include "framework/install/installer_context.h"
+#include "framework/install/uninstaller_archive.h"
 
-namespace tarvenix::testing {
+namespace tarvenix::test {
 
 // Records every command line and answers with `result` instead of running.
 class FakeProcessRunner : public ProcessRunner {
@@ -111,6 +111,6 @@ struct PageContext {
   std::vector<std::string> log;
 };
 
-}  // namespace tarvenix::testing
+}  // namespace tarvenix::test
 
 #endif  // PANELS_TARGET_PAGE_TEST_SUPPORT_H_

@@ -8,8 +8,8 @@
 
 #include <pugixml.hpp>
 
-#include "framework/installation_information_file.h"
-#include "framework/target_path.h"
+#include "framework/base/target_path.h"
+#include "framework/files/installation_information_file.h"
 
 namespace tarvenix {
 namespace {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "framework/install_data.h"
+#include "framework/unpack/install_data.h"
 
 namespace pugi {
 class xml_node;

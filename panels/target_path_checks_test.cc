@@ -8,8 +8,8 @@ namespace tarvenix {
 namespace {
 
 TEST(TargetPathChecksTest, WritabilityIsDecidedByTheNearestExistingAncestor) {
-  testing::TempDir tmp;
-  testing::MakeTree(tmp.Path("locked"), {"file"});
+  test::TempDir tmp;
+  test::MakeTree(tmp.Path("locked"), {"file"});
   InstallData data;
   std::vector<std::string> asked;
   TargetPathChecks checks(data, [&](const std::string& dir) {

@@ -20,8 +20,8 @@
 #include <string>
 #include <string_view>
 
-#include "framework/system_properties.h"
-#include "framework/uninstall_data.h"
+#include "framework/base/system_properties.h"
+#include "framework/unpack/uninstall_data.h"
 
 namespace tarvenix {
 

@@ -15,10 +15,10 @@ namespace tarvenix {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ProcessResult;
+using test::RunProcess;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using testing::ProcessResult;
-using testing::RunProcess;
 
 SystemProperties Os(const char* name) { return SystemProperties({{"os.name", name}}); }
 
@@ -68,14 +68,14 @@ TEST(UninstallerDesktopEntryTest, StartsTheUninstallerFromAnyDirectory) {
   };
   for (const char* dir_name : dir_names) {
     SCOPED_TRACE(dir_name);
-    testing::TempDir root;
+    test::TempDir root;
     std::string base = root.Path(dir_name);  // no trailing "/": one is added
     std::string uninstaller = base + "/Uninstaller/";
     std::string record = root.Path("started");
-    testing::WriteFile(uninstaller + "uninstall.sh",
-                       "#!/bin/sh\nprintf '%s\\n%s' \"$0\" \"$#\" > '" + record + ".tmp'\nmv '" +
-                           record + ".tmp' '" + record + "'\n",
-                       0755);
+    test::WriteFile(uninstaller + "uninstall.sh",
+                    "#!/bin/sh\nprintf '%s\\n%s' \"$0\" \"$#\" > '" + record + ".tmp'\nmv '" +
+                        record + ".tmp' '" + record + "'\n",
+                    0755);
 
     UninstallData uninstall;
     std::string err;
@@ -83,7 +83,7 @@ TEST(UninstallerDesktopEntryTest, StartsTheUninstallerFromAnyDirectory) {
     std::string entry = uninstaller + "startuninstall.desktop";
     EXPECT_THAT(uninstall.Files(), ElementsAre(entry, base + "/Tarvenix"));
 
-    std::vector<std::string> lines = Lines(testing::ReadFile(entry));
+    std::vector<std::string> lines = Lines(test::ReadFile(entry));
     ASSERT_EQ(lines.size(), 9u);
     EXPECT_EQ(lines[0], "[Desktop Entry]");
     EXPECT_EQ(lines[1], "Name=startuninstall");
@@ -107,7 +107,7 @@ TEST(UninstallerDesktopEntryTest, StartsTheUninstallerFromAnyDirectory) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_TRUE(fs::exists(record)) << "the uninstaller was not started";
-    EXPECT_EQ(testing::ReadFile(record), uninstaller + "uninstall.sh\n0");
+    EXPECT_EQ(test::ReadFile(record), uninstaller + "uninstall.sh\n0");
   }
 }
 
@@ -115,14 +115,14 @@ TEST(UninstallerDesktopEntryTest, StartsTheUninstallerFromAnyDirectory) {
 // cannot start a program whose path holds a percent sign; the line is what
 // the format asks for all the same.
 TEST(UninstallerDesktopEntryTest, DoublesPercentSigns) {
-  testing::TempDir root;
+  test::TempDir root;
   std::string base = root.Path("100% \"q\"");
   fs::create_directories(base + "/Uninstaller");
   UninstallData uninstall;
   std::string err;
   ASSERT_TRUE(WriteUninstallerDesktopEntry(Os("Linux"), base, uninstall, &err)) << err;
   std::string entry = base + "/Uninstaller/startuninstall.desktop";
-  EXPECT_EQ(Lines(testing::ReadFile(entry))[3],
+  EXPECT_EQ(Lines(test::ReadFile(entry))[3],
             "Exec=\"" + root.path() + "/100%% \\\\\"q\\\\\"/Uninstaller/uninstall.sh\"");
   EXPECT_EQ(ValidatorComplaints(entry), "");
 }
@@ -135,22 +135,22 @@ TEST(UninstallerDesktopEntryTest, AddsOnlyTheOwnersExecuteBit) {
   mode_t old_umask = ::umask(022);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.before.value_or(0));
-    testing::TempDir root;
+    test::TempDir root;
     std::string entry = root.Path("Uninstaller/startuninstall.desktop");
     fs::create_directories(root.Path("Uninstaller"));
-    if (c.before) testing::WriteFile(entry, "old", *c.before);
+    if (c.before) test::WriteFile(entry, "old", *c.before);
     UninstallData uninstall;
     std::string err;
     ASSERT_TRUE(WriteUninstallerDesktopEntry(Os("Linux"), root.path() + "/", uninstall, &err))
         << err;
     EXPECT_EQ(ModeOf(entry), c.after);
-    EXPECT_THAT(testing::ReadFile(entry), ::testing::StartsWith("[Desktop Entry]\n"));
+    EXPECT_THAT(test::ReadFile(entry), ::testing::StartsWith("[Desktop Entry]\n"));
   }
   ::umask(old_umask);
 }
 
 TEST(UninstallerDesktopEntryTest, OtherSystemsAndFailures) {
-  testing::TempDir root;
+  test::TempDir root;
   std::string base = root.path() + "/";
   std::string err;
 

@@ -20,10 +20,10 @@ namespace tarvenix {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ProcessOptions;
+using test::ProcessResult;
+using test::RunProcess;
 using ::testing::ElementsAre;
-using testing::ProcessOptions;
-using testing::ProcessResult;
-using testing::RunProcess;
 
 constexpr char kEntryName[] = "com-bv-lumivane-maingui-Tarvenix.desktop";
 constexpr time_t kOldTime = 978307200;  // 2001-01-01
@@ -46,7 +46,7 @@ std::vector<std::string> Entries(const fs::path& dir) {
 std::string InstallScript(const std::string& name, const fs::path& dir) {
   fs::create_directories(dir);
   std::string path = dir / name;
-  testing::WriteFile(path, testing::ReadFile(testing::SourcePath("payload-scripts/" + name)), 0755);
+  test::WriteFile(path, test::ReadFile(test::SourcePath("payload-scripts/" + name)), 0755);
   return path;
 }
 
@@ -65,9 +65,9 @@ time_t ModificationTime(const fs::path& path) {
 // A small runtime tree: a "bin/java" that is not executable yet, a file with
 // an unusual mode and an old time, a read-only file and a relative link.
 void MakeFakeJre(const fs::path& jre, const std::string& java_script) {
-  testing::WriteFile(jre / "bin/java", java_script, 0644);
-  testing::WriteFile(jre / "lib/modules", "modules", 0640);
-  testing::WriteFile(jre / "legal/LICENSE", "licence", 0444);
+  test::WriteFile(jre / "bin/java", java_script, 0644);
+  test::WriteFile(jre / "lib/modules", "modules", 0640);
+  test::WriteFile(jre / "legal/LICENSE", "licence", 0444);
   fs::create_symlink("modules", jre / "lib/link");
   timespec times[2] = {{kOldTime, 0}, {kOldTime, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, (jre / "lib/modules").c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
@@ -75,7 +75,7 @@ void MakeFakeJre(const fs::path& jre, const std::string& java_script) {
 
 // The copy of MakeFakeJre's tree at `jre` kept modes, times and links.
 void ExpectCopyOfFakeJre(const fs::path& jre) {
-  EXPECT_EQ(testing::ReadFile(jre / "lib/modules"), "modules");
+  EXPECT_EQ(test::ReadFile(jre / "lib/modules"), "modules");
   EXPECT_EQ(Mode(jre / "lib/modules"), 0640);
   EXPECT_EQ(ModificationTime(jre / "lib/modules"), kOldTime);
   EXPECT_EQ(Mode(jre / "legal/LICENSE"), 0444);
@@ -195,7 +195,7 @@ TEST(SetupDesktopEntryTest, EntryStartsTheProductFromAnyDirectory) {
   };
   for (const char* dir_name : dir_names) {
     SCOPED_TRACE(dir_name);
-    testing::TempDir root;
+    test::TempDir root;
     fs::path home = root.Path("home");
     fs::create_directories(home);
     std::string dir = fs::path(root.path()) / dir_name;
@@ -215,7 +215,7 @@ TEST(SetupDesktopEntryTest, EntryStartsTheProductFromAnyDirectory) {
     EXPECT_EQ(valid.exit_code, 0) << valid.out << valid.err;
     EXPECT_THAT(valid.out + valid.err, ::testing::Not(::testing::HasSubstr("error")));
 
-    std::vector<std::string> lines = Lines(testing::ReadFile(installed));
+    std::vector<std::string> lines = Lines(test::ReadFile(installed));
     ASSERT_GE(lines.size(), 9u);
     EXPECT_THAT(std::vector<std::string>(lines.begin(), lines.begin() + 7),
                 ElementsAre("[Desktop Entry]", "Encoding=UTF-8", "Version=1.0", "Name=Tarvenix",
@@ -233,8 +233,8 @@ TEST(SetupDesktopEntryTest, EntryStartsTheProductFromAnyDirectory) {
 }
 
 TEST(SetupDesktopEntryTest, FailsWhenTheEntryCannotBeInstalled) {
-  testing::TempDir root;
-  testing::WriteFile(root.Path("home/.local"), "not a directory");
+  test::TempDir root;
+  test::WriteFile(root.Path("home/.local"), "not a directory");
   std::string dir = root.Path("Tarvenix");
   std::string script = InstallScript("setup_desktop_entry.sh", dir);
   ProcessOptions options;
@@ -245,7 +245,7 @@ TEST(SetupDesktopEntryTest, FailsWhenTheEntryCannotBeInstalled) {
 }
 
 TEST(CopyJreTest, CopiesTheRuntimeBesideTheInstallerIntoTheInstallation) {
-  testing::TempDir root;
+  test::TempDir root;
   fs::path setup_dir = root.Path("setup dir");
   MakeFakeJre(setup_dir / "jre", "#!/bin/sh\n");
   fs::path install = root.Path("my inst (1) $x");
@@ -269,7 +269,7 @@ TEST(CopyJreTest, CopiesTheRuntimeBesideTheInstallerIntoTheInstallation) {
 }
 
 TEST(CopyJreTest, FailsWithoutARuntimeInTheCurrentDirectory) {
-  testing::TempDir root;
+  test::TempDir root;
   fs::path install = root.Path("inst");
   std::string script = InstallScript("copy_jre.sh", install / "Uninstaller");
   ProcessOptions options;
@@ -302,7 +302,7 @@ struct Installation {
     return RunProcess({script}, options);
   }
 
-  testing::TempDir root;
+  test::TempDir root;
   fs::path dir = root.Path("my inst (2) 'x'");
   fs::path tmp = root.Path("t mp");  // TMPDIR
   std::string record = root.Path("record");
@@ -320,7 +320,7 @@ TEST(UninstallTest, RunsTheUninstallerOnACopyOfTheRuntime) {
   EXPECT_THAT(Lines(r.out), ElementsAre("src_dir =  " + (inst.dir / "Uninstaller").string(),
                                         "tmp_dir= " + copy.string()));
   ExpectCopyOfFakeJre(copy / "jre");
-  EXPECT_THAT(Lines(testing::ReadFile(inst.record)),
+  EXPECT_THAT(Lines(test::ReadFile(inst.record)),
               ElementsAre((copy / "jre/bin/java").string(), "-jar",
                           (inst.dir / "Uninstaller/uninstaller.jar").string()));
 }

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "framework/system_properties.h"
+#include "framework/base/system_properties.h"
 
 namespace tarvenix {
 

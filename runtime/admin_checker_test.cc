@@ -23,7 +23,7 @@ TEST(AdminCheckerTest, AlwaysYesOffWindows) {
 }
 
 TEST(AdminCheckerTest, WindowsProbesTheProgramDirectory) {
-  testing::TempDir dir;
+  test::TempDir dir;
   std::string writable = dir.Path("Program Files");
   std::string read_only = dir.Path("Locked");
   ASSERT_EQ(::mkdir(writable.c_str(), 0755), 0);

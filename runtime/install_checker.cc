@@ -8,9 +8,9 @@
 
 #include "common/file_util.h"
 #include "common/scoped_fd.h"
-#include "framework/signal_cleanup.h"
-#include "framework/target_path.h"
-#include "framework/temp_files.h"
+#include "framework/base/signal_cleanup.h"
+#include "framework/base/target_path.h"
+#include "framework/base/temp_files.h"
 #include "runtime/java_checker.h"
 
 namespace tarvenix {

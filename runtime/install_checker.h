@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/installer_context.h"
-#include "framework/installer_listener.h"
+#include "framework/install/installer_context.h"
+#include "framework/unpack/installer_listener.h"
 #include "runtime/install_checker_state.h"
 #include "runtime/pre_installer.h"
 

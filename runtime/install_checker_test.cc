@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "common/test_support.h"
-#include "framework/instance_lock.h"
-#include "framework/real_process_runner.h"
+#include "framework/base/real_process_runner.h"
+#include "framework/install/instance_lock.h"
 #include "runtime/runtime_test_support.h"
 
 namespace tarvenix {
@@ -69,12 +69,12 @@ class FakeUiStyle : public UiStyle {
 
 // One installer start with InstallChecker, on injected runtime properties.
 struct CheckerRun {
-  testing::TempDir dir;
+  test::TempDir dir;
   InstallData data;
   Logger logger;
   std::vector<std::string> log;
-  testing::RecordingPrompt prompt;
-  testing::FakeRunner fake_runner;
+  test::RecordingPrompt prompt;
+  test::FakeRunner fake_runner;
   RealProcessRunner real_runner;
   ExitRequest exit;
   FakeUiStyle ui;
@@ -198,7 +198,7 @@ TEST(InstallCheckerTest, WindowsGraphicalChooser) {
   {
     CheckerRun run({{"os.name", "Windows 10"}});
     run.data.mode = InstallerMode::kGraphical;
-    testing::ScriptedDialog dialog({Choice::kCancel});
+    test::ScriptedDialog dialog({Choice::kCancel});
     std::string err;
     EXPECT_FALSE(run.Checker(&dialog).Initialise(&err));
     EXPECT_EQ(run.exit.status(), 0);
@@ -206,7 +206,7 @@ TEST(InstallCheckerTest, WindowsGraphicalChooser) {
   {
     CheckerRun run({{"os.name", "Windows 10"}});
     run.data.mode = InstallerMode::kGraphical;
-    testing::ScriptedDialog dialog({Choice::kForMeOnly});
+    test::ScriptedDialog dialog({Choice::kForMeOnly});
     std::string err;
     EXPECT_TRUE(run.Checker(&dialog).Initialise(&err)) << err;
     EXPECT_TRUE(run.state.install_for_current_user());
@@ -217,8 +217,8 @@ TEST(InstallCheckerTest, WindowsGraphicalChooser) {
     run.data.mode = InstallerMode::kGraphical;
     std::string program_files = run.dir.Path("pf");
     ::mkdir(program_files.c_str(), 0755);
-    testing::WriteFile(run.dir.Path("work/Temp/rerumWithAdmin.tmp"), "");
-    testing::ScriptedDialog dialog({Choice::kForMeOnly});
+    test::WriteFile(run.dir.Path("work/Temp/rerumWithAdmin.tmp"), "");
+    test::ScriptedDialog dialog({Choice::kForMeOnly});
     run.state.set_install_for_current_user(true);
     ::setenv("ProgramFiles", program_files.c_str(), 1);
     std::string err;
@@ -232,8 +232,8 @@ TEST(InstallCheckerTest, WindowsGraphicalChooser) {
     // A stale marker of someone without rights is removed before the chooser opens.
     CheckerRun run({{"os.name", "Windows 10"}});
     run.data.mode = InstallerMode::kGraphical;
-    testing::WriteFile(run.dir.Path("work/Temp/rerumWithAdmin.tmp"), "");
-    testing::ScriptedDialog dialog({Choice::kForMeOnly});
+    test::WriteFile(run.dir.Path("work/Temp/rerumWithAdmin.tmp"), "");
+    test::ScriptedDialog dialog({Choice::kForMeOnly});
     ::unsetenv("ProgramFiles");
     std::string err;
     EXPECT_TRUE(run.Checker(&dialog).Initialise(&err)) << err;
@@ -270,8 +270,8 @@ TEST(InstallCheckerTest, TheFirstProductExecutableFixesTheInstallPath) {
 TEST(InstallCheckerTest, AMacBundleIsCompletedAfterUnpacking) {
   CheckerRun run({{"os.name", "Mac OS X"}});
   std::string resources = run.dir.Path("Tarvenix.app/Contents/Resources");
-  testing::WriteFile(resources + "/Tarvenix", "exe");
-  testing::WriteFile(resources + "/Info.plist", "<plist/>");
+  test::WriteFile(resources + "/Tarvenix", "exe");
+  test::WriteFile(resources + "/Info.plist", "<plist/>");
   ::mkdir((resources + "/jre").c_str(), 0755);
   InstallChecker checker = run.Checker();
   PackFileRecord file;
@@ -280,7 +280,7 @@ TEST(InstallCheckerTest, AMacBundleIsCompletedAfterUnpacking) {
   ASSERT_TRUE(checker.AfterFile(resources + "/Tarvenix", file, pack, &err));
   EXPECT_TRUE(checker.AfterPacks({}, nullptr, &err));
   std::string contents = run.dir.Path("Tarvenix.app/Contents");
-  EXPECT_EQ(testing::ReadFile(contents + "/Info.plist"), "<plist/>");
+  EXPECT_EQ(test::ReadFile(contents + "/Info.plist"), "<plist/>");
   EXPECT_FALSE(Exists(resources + "/Info.plist"));
   char buf[4096];
   for (const char* name : {"Tarvenix", "jre"}) {
@@ -300,8 +300,8 @@ TEST(InstallCheckerTest, AMacBundleIsCompletedAfterUnpacking) {
 TEST(InstallCheckerTest, AnythingButABundleIsLeftAlone) {
   CheckerRun run({{"os.name", "Mac OS X"}});
   std::string dir = run.dir.Path("Applications/Tarvenix");
-  testing::WriteFile(dir + "/Tarvenix", "exe");
-  testing::WriteFile(dir + "/Info.plist", "<plist/>");
+  test::WriteFile(dir + "/Tarvenix", "exe");
+  test::WriteFile(dir + "/Info.plist", "<plist/>");
   InstallChecker checker = run.Checker();
   PackFileRecord file;
   PackRecord pack;
@@ -321,23 +321,23 @@ TEST(InstallCheckerTest, ANameWithAParenthesisRunsTheInstallerFromACopy) {
   CheckerRun run({{"INSTALL_PATH", "/opt/x y"}});
   run.data.archive_path = run.dir.Path("dl/Tarvenix-installer (1)");
   run.user_args = {"-options", "my options.properties", "-debug", ""};
-  testing::WriteFile(run.data.archive_path, std::string(200000, 'i') + "archive");
+  test::WriteFile(run.data.archive_path, std::string(200000, 'i') + "archive");
   std::string record = run.dir.Path("java-args");
   const std::string lock_path = LockFilePath(run.dir.Path("tmp"), "Tarvenix");
-  testing::WriteFile(run.dir.Path("jre/bin/java"),
-                     "#!/bin/sh\n"
-                     "{ for a in \"$@\"; do echo \"[$a]\"; done; pwd\n"
-                     "  cmp -s \"$4\" '" +
-                         run.data.archive_path +
-                         "' && echo same-bytes\n"
-                         "  flock -n '" +
-                         lock_path +
-                         "' true || echo lock-held\n"
-                         "} > '" +
-                         record +
-                         "'\n"
-                         "exit 7\n",
-                     0755);
+  test::WriteFile(run.dir.Path("jre/bin/java"),
+                  "#!/bin/sh\n"
+                  "{ for a in \"$@\"; do echo \"[$a]\"; done; pwd\n"
+                  "  cmp -s \"$4\" '" +
+                      run.data.archive_path +
+                      "' && echo same-bytes\n"
+                      "  flock -n '" +
+                      lock_path +
+                      "' true || echo lock-held\n"
+                      "} > '" +
+                      record +
+                      "'\n"
+                      "exit 7\n",
+                  0755);
   run.context.runner = &run.real_runner;
   InstanceLock lock;
   ASSERT_EQ(lock.Acquire(lock_path, &run.prompt, run.data.messages, run.data.variables, run.logger),
@@ -348,7 +348,7 @@ TEST(InstallCheckerTest, ANameWithAParenthesisRunsTheInstallerFromACopy) {
   EXPECT_FALSE(run.Checker().Initialise(&err));
   EXPECT_EQ(run.exit.status(), 7);
   EXPECT_EQ(run.state.installer_exe_file_name(), "Tarvenix-installer (1)");
-  std::string args = testing::ReadFile(record);
+  std::string args = test::ReadFile(record);
   std::vector<std::string> lines;
   for (size_t start = 0, end; start < args.size(); start = end + 1) {
     end = args.find('\n', start);
@@ -382,9 +382,8 @@ TEST(InstallCheckerTest, ARelaunchThatCannotHappenGoesOnHere) {
   for (const Case& c : cases) {
     CheckerRun run;
     run.data.archive_path = run.dir.Path("setup(2).jar");
-    if (c.archive_exists) testing::WriteFile(run.data.archive_path, "archive");
-    if (c.java_exists)
-      testing::WriteFile(run.dir.Path("jre/bin/java"), "#!/bin/sh\nexit 9\n", 0755);
+    if (c.archive_exists) test::WriteFile(run.data.archive_path, "archive");
+    if (c.java_exists) test::WriteFile(run.dir.Path("jre/bin/java"), "#!/bin/sh\nexit 9\n", 0755);
     run.context.runner = &run.real_runner;
     std::string err;
     EXPECT_TRUE(run.Checker().Initialise(&err)) << c.label << ": " << err;

@@ -1,7 +1,7 @@
 #ifndef RUNTIME_MAIN_ENTRY_H_
 #define RUNTIME_MAIN_ENTRY_H_
 
-#include "framework/system_properties.h"
+#include "framework/base/system_properties.h"
 
 namespace tarvenix {
 

@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "framework/exit_request.h"
-#include "framework/logger.h"
-#include "framework/process_runner.h"
-#include "framework/prompt.h"
+#include "framework/base/exit_request.h"
+#include "framework/base/logger.h"
+#include "framework/base/process_runner.h"
+#include "framework/console/prompt.h"
 #include "runtime/admin_checker.h"
 #include "runtime/install_checker_state.h"
 

@@ -22,11 +22,11 @@ bool Exists(const std::string& path) {
 // One chooser on an injected Windows, its marker under a temporary working
 // directory and "ProgramFiles" writable or not.
 struct ChooserRun {
-  testing::TempDir dir;
+  test::TempDir dir;
   SystemProperties props{{{"os.name", "Windows 10"}}};
   InstallCheckerState state;
-  testing::FakeRunner runner;
-  testing::RecordingPrompt prompt;
+  test::FakeRunner runner;
+  test::RecordingPrompt prompt;
   ExitRequest exit;
   Logger logger;
   std::vector<std::string> log;
@@ -87,7 +87,7 @@ TEST(PreInstallerTest, SimpleChoices) {
   };
   for (const Case& c : cases) {
     ChooserRun run(c.admin);
-    testing::ScriptedDialog dialog(c.choices);
+    test::ScriptedDialog dialog(c.choices);
     PreInstaller chooser = run.Chooser(&dialog);
     chooser.Start();
     EXPECT_EQ(chooser.status(), c.status) << c.label;
@@ -100,7 +100,7 @@ TEST(PreInstallerTest, SimpleChoices) {
 
 TEST(PreInstallerTest, AllUsersWithoutRightsRelaunchesElevated) {
   ChooserRun run(false);
-  testing::ScriptedDialog dialog({Choice::kForAllUsers});
+  test::ScriptedDialog dialog({Choice::kForAllUsers});
   bool marker_during_run = false;
   run.runner.answer = [&](const std::vector<std::string>&, const ProcessRunner::Options& o) {
     marker_during_run = Exists(run.Marker());
@@ -124,7 +124,7 @@ TEST(PreInstallerTest, AllUsersWithoutRightsRelaunchesElevated) {
 
 TEST(PreInstallerTest, AFailedRelaunchRemovesTheMarkerAndEndsWithStatus1) {
   ChooserRun run(false);
-  testing::ScriptedDialog dialog({Choice::kForAllUsers});
+  test::ScriptedDialog dialog({Choice::kForAllUsers});
   run.runner.answer = [](const std::vector<std::string>&, const ProcessRunner::Options&) {
     ProcessRunner::Result r;
     r.started = true;
@@ -145,8 +145,8 @@ TEST(PreInstallerTest, AFailedRelaunchRemovesTheMarkerAndEndsWithStatus1) {
 
 TEST(PreInstallerTest, ALeftoverMarkerEndsWithStatus1) {
   ChooserRun run(false);
-  testing::WriteFile(run.Marker(), "");
-  testing::ScriptedDialog dialog({Choice::kForAllUsers});
+  test::WriteFile(run.Marker(), "");
+  test::ScriptedDialog dialog({Choice::kForAllUsers});
   PreInstaller chooser = run.Chooser(&dialog);
   chooser.Start();
   EXPECT_EQ(run.exit.status(), 1);
@@ -155,7 +155,7 @@ TEST(PreInstallerTest, ALeftoverMarkerEndsWithStatus1) {
 
 TEST(PreInstallerTest, ARelaunchThatCannotStartLeavesTheWindowOpen) {
   ChooserRun run(false);
-  testing::ScriptedDialog dialog({Choice::kForAllUsers, Choice::kForMeOnly});
+  test::ScriptedDialog dialog({Choice::kForAllUsers, Choice::kForMeOnly});
   run.runner.answer = [](const std::vector<std::string>&, const ProcessRunner::Options&) {
     ProcessRunner::Result r;
     r.error = "cannot start powershell.exe: No such file or directory";
@@ -173,13 +173,13 @@ TEST(PreInstallerTest, ARelaunchThatCannotStartLeavesTheWindowOpen) {
 
 TEST(PreInstallerTest, CleanupKeepsFilesThatAreNotOurs) {
   ChooserRun run(false);
-  testing::WriteFile(run.Marker(), "");
-  testing::WriteFile(run.dir.Path("Temp/other"), "x");
+  test::WriteFile(run.Marker(), "");
+  test::WriteFile(run.dir.Path("Temp/other"), "x");
   PreInstaller chooser = run.Chooser(nullptr);
   EXPECT_TRUE(chooser.MarkerExists());
   EXPECT_TRUE(chooser.CleanupLocalTmpDir());
   EXPECT_FALSE(chooser.MarkerExists());
-  EXPECT_EQ(testing::ReadFile(run.dir.Path("Temp/other")), "x");
+  EXPECT_EQ(test::ReadFile(run.dir.Path("Temp/other")), "x");
 }
 
 }  // namespace

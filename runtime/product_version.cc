@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "archive/zip_reader.h"
-#include "framework/properties_file.h"
+#include "framework/files/properties_file.h"
 
 namespace tarvenix {
 namespace {

@@ -9,17 +9,17 @@ namespace tarvenix {
 namespace {
 
 TEST(ProductVersionTest, ArchiveThenBuildTreeThenZero) {
-  testing::TempDir dir;
+  test::TempDir dir;
   const std::string entry = kProductPomEntry;
-  auto archive = [&](const std::string& name, std::vector<testing::TestEntry> entries) {
+  auto archive = [&](const std::string& name, std::vector<test::TestEntry> entries) {
     std::string path = dir.Path(name);
-    testing::WriteArchiveFile(path, testing::LauncherPrefix(), entries);
+    test::WriteArchiveFile(path, test::LauncherPrefix(), entries);
     return path;
   };
   std::string work = dir.Path("work");
   std::string with_build_tree = dir.Path("work-with-tree");
-  testing::WriteFile(with_build_tree + "/" + kBuildPomFile,
-                     "#Generated\nartifactId=mcu\nversion=6.17.0-RC1\n");
+  test::WriteFile(with_build_tree + "/" + kBuildPomFile,
+                  "#Generated\nartifactId=mcu\nversion=6.17.0-RC1\n");
   struct Case {
     const char* label;
     std::string archive;

@@ -9,7 +9,7 @@
 
 #include "common/file_util.h"
 #include "common/scoped_fd.h"
-#include "framework/target_path.h"
+#include "framework/base/target_path.h"
 
 namespace tarvenix {
 namespace {

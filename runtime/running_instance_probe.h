@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/logger.h"
-#include "framework/process_runner.h"
-#include "framework/system_properties.h"
+#include "framework/base/logger.h"
+#include "framework/base/process_runner.h"
+#include "framework/base/system_properties.h"
 
 namespace tarvenix {
 

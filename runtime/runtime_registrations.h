@@ -1,8 +1,8 @@
 #ifndef RUNTIME_RUNTIME_REGISTRATIONS_H_
 #define RUNTIME_RUNTIME_REGISTRATIONS_H_
 
-#include "framework/listener_factory.h"
-#include "framework/uninstaller_listener_factory.h"
+#include "framework/install/listener_factory.h"
+#include "framework/uninstall/uninstaller_listener_factory.h"
 #include "runtime/install_checker.h"
 #include "runtime/install_checker_state.h"
 #include "runtime/uninstall_checker.h"

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/process_runner.h"
-#include "framework/prompt.h"
+#include "framework/base/process_runner.h"
+#include "framework/console/prompt.h"
 #include "runtime/pre_installer.h"
 
-namespace tarvenix::testing {
+namespace tarvenix::test {
 
 // Records every notice and question; questions get their default answer.
 class RecordingPrompt : public Prompt {
@@ -72,6 +72,6 @@ class ScriptedDialog : public InstallModeDialog {
   std::deque<Choice> choices_;
 };
 
-}  // namespace tarvenix::testing
+}  // namespace tarvenix::test
 
 #endif  // RUNTIME_RUNTIME_TEST_SUPPORT_H_

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "common/file_util.h"
-#include "framework/temp_files.h"
+#include "framework/base/temp_files.h"
 
 namespace tarvenix {
 namespace {

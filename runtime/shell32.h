@@ -4,8 +4,8 @@
 #include <string>
 
 #include "archive/resources.h"
-#include "framework/housekeeper.h"
-#include "framework/logger.h"
+#include "framework/base/housekeeper.h"
+#include "framework/base/logger.h"
 
 namespace tarvenix {
 

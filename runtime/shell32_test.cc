@@ -19,7 +19,7 @@ class FakeLibrary : public NativeNotifyLibrary {
   mode_t loaded_mode = 0;
   int notices = 0;
   bool Load(const std::string& path, std::string* err) override {
-    loaded_bytes = testing::ReadFile(path);
+    loaded_bytes = test::ReadFile(path);
     struct stat st;
     ::stat(path.c_str(), &st);
     loaded_mode = st.st_mode & 0777;
@@ -42,9 +42,9 @@ size_t EntryCount(const std::string& dir) {
 }
 
 TEST(Shell32Test, CopiesLoadsNotifiesAndCleansUp) {
-  testing::TempDir dir;
-  std::string library_bytes = testing::MixedData(10000, 5);  // more than one copy block
-  testing::WriteArchiveFile(dir.Path("i.jar"), "", {{"resources/notify32.dll", library_bytes}});
+  test::TempDir dir;
+  std::string library_bytes = test::MixedData(10000, 5);  // more than one copy block
+  test::WriteArchiveFile(dir.Path("i.jar"), "", {{"resources/notify32.dll", library_bytes}});
   std::string err;
   std::optional<ZipReader> zip = ZipReader::Open(dir.Path("i.jar"), &err);
   ASSERT_TRUE(zip) << err;
@@ -68,7 +68,7 @@ TEST(Shell32Test, CopiesLoadsNotifiesAndCleansUp) {
 }
 
 TEST(Shell32Test, ALibraryThatCannotBeLoadedIsAWarningAndLaterCallsFail) {
-  testing::TempDir dir;
+  test::TempDir dir;
   struct Case {
     const char* label;
     bool has_resource;
@@ -76,9 +76,9 @@ TEST(Shell32Test, ALibraryThatCannotBeLoadedIsAWarningAndLaterCallsFail) {
   };
   const Case cases[] = {{"no resource", false, true}, {"load fails", true, false}};
   for (const Case& c : cases) {
-    std::vector<testing::TestEntry> entries = {{"resources/other", "x"}};
+    std::vector<test::TestEntry> entries = {{"resources/other", "x"}};
     if (c.has_resource) entries.push_back({"resources/notify32.dll", "MZ"});
-    testing::WriteArchiveFile(dir.Path("i.jar"), "", entries);
+    test::WriteArchiveFile(dir.Path("i.jar"), "", entries);
     std::string err;
     std::optional<ZipReader> zip = ZipReader::Open(dir.Path("i.jar"), &err);
     ASSERT_TRUE(zip) << err;

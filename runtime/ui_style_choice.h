@@ -1,8 +1,8 @@
 #ifndef RUNTIME_UI_STYLE_CHOICE_H_
 #define RUNTIME_UI_STYLE_CHOICE_H_
 
-#include "framework/logger.h"
-#include "framework/ui_style.h"
+#include "framework/base/logger.h"
+#include "framework/base/ui_style.h"
 
 namespace tarvenix {
 

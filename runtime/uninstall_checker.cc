@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "common/scoped_fd.h"
-#include "framework/installation_sweep.h"
-#include "framework/tree_removal.h"
+#include "common/tree_removal.h"
+#include "framework/uninstall/installation_sweep.h"
 #include "runtime/admin_checker.h"
 #include "runtime/install_checker.h"
 #include "runtime/ui_style_choice.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/uninstaller_context.h"
-#include "framework/uninstaller_listener.h"
+#include "framework/uninstall/uninstaller_context.h"
+#include "framework/uninstall/uninstaller_listener.h"
 #include "runtime/running_instance_probe.h"
 
 namespace tarvenix {

@@ -7,23 +7,23 @@
 
 #include "archive/message_table.h"
 #include "common/test_support.h"
-#include "framework/console_prompt.h"
-#include "framework/in_memory_registry_handler.h"
-#include "framework/scripted_console.h"
-#include "framework/tree_removal.h"
-#include "framework/uninstaller_listener_factory.h"
+#include "common/tree_removal.h"
+#include "framework/base/in_memory_registry_handler.h"
+#include "framework/console/console_prompt.h"
+#include "framework/console/scripted_console.h"
+#include "framework/uninstall/uninstaller_listener_factory.h"
 #include "runtime/runtime_registrations.h"
 #include "runtime/runtime_test_support.h"
 
 namespace tarvenix {
 namespace {
 
+using test::FakeRunner;
+using test::RecordingPrompt;
+using test::TempDir;
+using test::WriteFile;
 using ::testing::ElementsAre;
-using testing::FakeRunner;
 using ::testing::HasSubstr;
-using testing::RecordingPrompt;
-using testing::TempDir;
-using testing::WriteFile;
 
 // A fabricated installation of the product at home/Brevalon/Halvoria/Tarvenix
 // (a blank in the home's name on purpose) and a listener over fakes.
@@ -206,7 +206,7 @@ TEST_F(UninstallCheckerTest, ProbeEdgeCases) {
     ASSERT_EQ(::symlink(tmp.Path("victim").c_str(), (probe + "1").c_str()), 0);
     UninstallChecker checker(context, options);
     EXPECT_TRUE(checker.BeforeDelete(files, nullptr, &err));
-    EXPECT_EQ(testing::ReadFile(tmp.Path("victim")), "mine");
+    EXPECT_EQ(test::ReadFile(tmp.Path("victim")), "mine");
     EXPECT_FALSE(PathExists(probe + "1"));
   }
   {
@@ -252,7 +252,7 @@ TEST_F(UninstallCheckerTest, WindowsProbeMovesTheCopyBackAndFindsTheUninstallNam
   UninstallChecker checker(context, options);
   EXPECT_TRUE(checker.BeforeDelete(files, nullptr, &err)) << err;
   EXPECT_TRUE(runner.commands.empty());
-  EXPECT_EQ(testing::ReadFile(probe), "jar");
+  EXPECT_EQ(test::ReadFile(probe), "jar");
   EXPECT_FALSE(PathExists(probe + "1"));
   EXPECT_EQ(registry.GetUninstallName(), "Tarvenix(1)");
 }
@@ -336,8 +336,8 @@ TEST_F(UninstallCheckerTest, CleanUpKeepsTopLevelEntriesTheLogDoesNotAccountFor)
     UninstallChecker checker(context, options);
     std::vector<std::string> list = c.list;
     ASSERT_TRUE(checker.AfterDelete(list, nullptr, &err));
-    EXPECT_EQ(testing::ReadFile(dir + "/my projects/board.ioc"), "the user's");
-    EXPECT_EQ(testing::ReadFile(dir + "/notes.txt"), "the user's");
+    EXPECT_EQ(test::ReadFile(dir + "/my projects/board.ioc"), "the user's");
+    EXPECT_EQ(test::ReadFile(dir + "/notes.txt"), "the user's");
     // Whatever lies below a logged top-level entry goes as before.
     for (const std::string& path : c.list) {
       if (path != dir) EXPECT_FALSE(PathExists(path)) << path;
@@ -400,7 +400,7 @@ TEST_F(UninstallCheckerTest, ProbeOutOfPlaceNeverDeletesAboveTheInstallation) {
   std::vector<std::string> list = {top_probe, dir + "/db"};
   UninstallChecker checker(context, options);
   ASSERT_TRUE(checker.AfterDelete(list, nullptr, &err));
-  EXPECT_EQ(testing::ReadFile(home + "/Brevalon/Halvoria/keep.txt"), "keep");
+  EXPECT_EQ(test::ReadFile(home + "/Brevalon/Halvoria/keep.txt"), "keep");
 }
 
 TEST_F(UninstallCheckerTest, ContentsResourcesIsCutOnlyForABundle) {
@@ -415,7 +415,7 @@ TEST_F(UninstallCheckerTest, ContentsResourcesIsCutOnlyForABundle) {
     ASSERT_TRUE(checker.AfterDelete(list, nullptr, &err));
   }
   EXPECT_FALSE(PathExists(bundle));
-  EXPECT_EQ(testing::ReadFile(tmp.Path("work/keep.txt")), "keep");
+  EXPECT_EQ(test::ReadFile(tmp.Path("work/keep.txt")), "keep");
 }
 
 TEST_F(UninstallCheckerTest, WindowsRegistryKeysGoInOrderUntilTheFirstError) {

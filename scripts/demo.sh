@@ -16,8 +16,8 @@ TARVENIX_BUILD_DIR=$build bash scripts/build.sh
 root=$PWD
 installer=$root/$build/dist/Tarvenix-6.18.1-installer
 if [ ! -x "$installer" ]; then
-  # Until the installer file is built, show the launcher's real chain instead.
-  exec "$root/$build/dist/launcher-chain-demo" "$@"
+  echo "demo.sh: $installer: not built although the build succeeded" >&2
+  exit 1
 fi
 if [ $# -gt 0 ]; then
   exec "$installer" "$@"

@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "archive/zip_reader.h"
-#include "framework/command_line.h"
-#include "framework/installer_version.h"
+#include "framework/install/command_line.h"
+#include "framework/install/installer_version.h"
 #include "tests/installer_user.h"
 
 namespace tarvenix::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ProcessResult;
+using test::ProcessResult;
 
 const char kInstaller[] = "Tarvenix-6.18.1-installer";
 
@@ -33,8 +33,8 @@ std::string DamagedCopy(const InstallerUser& user, const std::string& entry_name
   const std::string dir = user.Scratch("damaged");
   fs::create_directories(dir);
   const std::string copy = dir + "/" + kInstaller;
-  fs::copy_file(testing::DistPath(kInstaller), copy);
-  fs::create_directory_symlink(testing::DistPath("jre"), dir + "/jre");
+  fs::copy_file(test::DistPath(kInstaller), copy);
+  fs::create_directory_symlink(test::DistPath("jre"), dir + "/jre");
   std::string err;
   std::optional<ZipReader> zip = ZipReader::Open(copy, &err);
   EXPECT_TRUE(zip) << err;
@@ -126,7 +126,7 @@ TEST(CommandLineHelpTest, OptionsTemplateExplainsEachKeyAndInstallsAsWritten) {
   ProcessResult tmpl =
       user.RunInstaller({"-options-template", "t.properties"}, {"-DINSTALL_PATH=" + offered});
   ASSERT_EQ(tmpl.exit_code, 0) << Describe(tmpl);
-  const std::string text = testing::ReadFile(user.Scratch("t.properties"));
+  const std::string text = test::ReadFile(user.Scratch("t.properties"));
   EXPECT_TRUE(text.starts_with("#INSTALL_PATH: the directory to install into")) << text;
   EXPECT_NE(text.find(" (default: " + offered + ")\nINSTALL_PATH=" + offered + "\n"),
             std::string::npos)
@@ -140,8 +140,7 @@ TEST(CommandLineHelpTest, OptionsTemplateExplainsEachKeyAndInstallsAsWritten) {
 
 TEST(CommandLineHelpTest, AMistypedOptionsKeyIsNamedWithTheKeysRead) {
   InstallerUser user;
-  testing::WriteFile(user.Scratch("typo.properties"),
-                     "INSTAL_PATH=" + user.Scratch("product") + "\n");
+  test::WriteFile(user.Scratch("typo.properties"), "INSTAL_PATH=" + user.Scratch("product") + "\n");
   ProcessResult r = user.RunInstaller({"-options", "typo.properties"});
   EXPECT_EQ(r.exit_code, 1) << Describe(r);
   EXPECT_NE(r.err.find("Warning: the options file " + user.Scratch("typo.properties") +

@@ -12,7 +12,7 @@
 namespace tarvenix::e2e {
 namespace {
 
-using testing::ProcessResult;
+using test::ProcessResult;
 
 // What an installation from a properties file prints after the launcher's
 // lines, on anything but a terminal.
@@ -32,7 +32,7 @@ constexpr char kPlainOutput[] =
 TEST(ConsoleProgressTest, ATerminalGetsAProgressLineErasedBeforeTheNextLine) {
   InstallerUser user;
   const std::string props = user.Scratch("install.properties");
-  testing::WriteFile(props, "INSTALL_PATH=" + user.Scratch("on-terminal") + "\n");
+  test::WriteFile(props, "INSTALL_PATH=" + user.Scratch("on-terminal") + "\n");
   std::string err;
   std::unique_ptr<PtySession> term = user.StartInstallerOnTerminal({"-options", props}, &err);
   ASSERT_TRUE(term) << err;
@@ -58,7 +58,7 @@ TEST(ConsoleProgressTest, ATerminalGetsAProgressLineErasedBeforeTheNextLine) {
 TEST(ConsoleProgressTest, WithoutATerminalTheLinesAreUnchanged) {
   InstallerUser user;
   const std::string props = user.Scratch("install.properties");
-  testing::WriteFile(props, "INSTALL_PATH=" + user.Scratch("in-pipe") + "\n");
+  test::WriteFile(props, "INSTALL_PATH=" + user.Scratch("in-pipe") + "\n");
   ProcessResult r = user.RunInstaller({"-options", props});
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   const size_t start = r.out.find("[ Starting to unpack ]");

@@ -29,9 +29,9 @@ namespace tarvenix::e2e {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ProcessResult;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using testing::ProcessResult;
 using ::testing::StartsWith;
 
 constexpr char kInstaller[] = "Tarvenix-6.18.1-installer";
@@ -61,8 +61,8 @@ std::vector<std::string> Entries(const std::string& dir) {
 std::string CopyInstaller(const std::string& dir) {
   fs::create_directories(dir);
   std::string copy = dir + "/" + kInstaller;
-  fs::copy_file(testing::DistPath(kInstaller), copy);
-  fs::create_directory_symlink(testing::DistPath("jre"), dir + "/jre");
+  fs::copy_file(test::DistPath(kInstaller), copy);
+  fs::create_directory_symlink(test::DistPath("jre"), dir + "/jre");
   return copy;
 }
 
@@ -70,7 +70,7 @@ std::string CopyInstaller(const std::string& dir) {
 std::vector<std::string> UnattendedArgv(const InstallerUser& user, const std::string& installer,
                                         const std::string& dir) {
   std::string answers = user.Scratch("answers.xml");
-  testing::WriteFile(answers, FullAnswerFile(dir));
+  test::WriteFile(answers, FullAnswerFile(dir));
   return {installer, answers};
 }
 
@@ -176,12 +176,12 @@ TEST(DeliveryTest, NoexecTemporaryDirectoriesArePassedOver) {
     mounts.MountNoexec(java_tmp);
     if (c.cache_noexec) mounts.MountNoexec(cache);
     const std::string dir = user.Scratch("Tarvenix");
-    testing::ProcessOptions options;
+    test::ProcessOptions options;
     options.cwd = user.Scratch("");
     options.env = user.Env({"-Djava.io.tmpdir=" + java_tmp});
     options.env["XDG_RUNTIME_DIR"] = std::nullopt;
-    ProcessResult r = testing::RunProcess(
-        mounts.Command(UnattendedArgv(user, testing::DistPath(kInstaller), dir)), options);
+    ProcessResult r = test::RunProcess(
+        mounts.Command(UnattendedArgv(user, test::DistPath(kInstaller), dir)), options);
     if (!c.cache_noexec) {
       EXPECT_EQ(r.exit_code, 0) << Describe(r);
       EXPECT_TRUE(fs::exists(dir + "/Uninstaller/uninstaller.jar")) << Describe(r);
@@ -192,7 +192,7 @@ TEST(DeliveryTest, NoexecTemporaryDirectoriesArePassedOver) {
     std::vector<std::string> err = ErrLines(r.err);
     ASSERT_EQ(err.size(), 1u) << Describe(r);
     const std::string noexec = ": files there cannot be executed (mounted noexec?)";
-    EXPECT_EQ(err[0], "Cannot run the engine of " + testing::DistPath(kInstaller) +
+    EXPECT_EQ(err[0], "Cannot run the engine of " + test::DistPath(kInstaller) +
                           ": no directory in which it can be executed; tried " + user.tmp() +
                           " (TMPDIR)" + noexec + "; " + java_tmp + " (java.io.tmpdir)" + noexec +
                           "; XDG_RUNTIME_DIR is not set; " + cache + " (~/.cache)" + noexec);
@@ -208,7 +208,7 @@ const std::vector<std::string> kRuntimeLibraries = {
 };
 
 TEST(DeliveryTest, TheEngineNeedsNoLibraryBeyondTheRuntimes) {
-  ProcessResult r = testing::RunProcess({"readelf", "--dynamic", TARVENIX_ENGINE});
+  ProcessResult r = test::RunProcess({"readelf", "--dynamic", TARVENIX_ENGINE});
   ASSERT_EQ(r.exit_code, 0) << Describe(r);
   std::vector<std::string> allowed = kRuntimeLibraries;
   // A sanitizer runtime linked as a shared library (GCC's way) belongs to the
@@ -261,8 +261,8 @@ TEST(DeliveryTest, InstallAndUninstallWhereOnlyTheRuntimesLibrariesLoad) {
     options.cwd = user.Scratch("");
     options.env = user.Env();
     std::string err;
-    std::unique_ptr<PtySession> term = PtySession::Start(
-        mounts.Command({testing::DistPath(kInstaller), "-console"}), options, &err);
+    std::unique_ptr<PtySession> term =
+        PtySession::Start(mounts.Command({test::DistPath(kInstaller), "-console"}), options, &err);
     ASSERT_TRUE(term) << err;
     const auto step = [&](const std::string& expected, const std::string& reply) {
       ASSERT_TRUE(term->Expect(expected)) << "waiting for: " << expected << "\n"
@@ -282,15 +282,15 @@ TEST(DeliveryTest, InstallAndUninstallWhereOnlyTheRuntimesLibrariesLoad) {
   EXPECT_TRUE(fs::exists(console_dir + "/Uninstaller/uninstaller.jar"));
 
   const std::string dir = user.Scratch("Tarvenix");
-  testing::ProcessOptions options;
+  test::ProcessOptions options;
   options.cwd = user.Scratch("");
   options.env = user.Env();
-  ProcessResult r = testing::RunProcess(
-      mounts.Command(UnattendedArgv(user, testing::DistPath(kInstaller), dir)), options);
+  ProcessResult r = test::RunProcess(
+      mounts.Command(UnattendedArgv(user, test::DistPath(kInstaller), dir)), options);
   ASSERT_EQ(r.exit_code, 0) << Describe(r);
   ASSERT_TRUE(fs::exists(dir + "/Uninstaller/uninstall.sh")) << Describe(r);
 
-  r = testing::RunProcess(mounts.Command({dir + "/Uninstaller/uninstall.sh", "-f"}), options);
+  r = test::RunProcess(mounts.Command({dir + "/Uninstaller/uninstall.sh", "-f"}), options);
   EXPECT_EQ(r.exit_code, 0) << Describe(r);
   EXPECT_THAT(r.out, HasSubstr("Uninstallation finished.")) << Describe(r);
   EXPECT_FALSE(fs::exists(dir + "/Uninstaller"));

@@ -20,8 +20,8 @@
 namespace tarvenix::e2e {
 namespace {
 
-using testing::ProcessResult;
-using testing::TreeOf;
+using test::ProcessResult;
+using test::TreeOf;
 
 constexpr char kForeignText[] =
     "Invalid installation directory, directory is not a previous Tarvenix installation and is not "
@@ -51,11 +51,11 @@ enum class Mode { kProperties, kAnswerFile };
 ProcessResult InstallInto(const InstallerUser& user, Mode mode, const std::string& install_path) {
   if (mode == Mode::kProperties) {
     const std::string properties = user.Scratch("install.properties");
-    testing::WriteFile(properties, "INSTALL_PATH=" + install_path + "\n");
+    test::WriteFile(properties, "INSTALL_PATH=" + install_path + "\n");
     return user.RunInstaller({"-options", properties});
   }
   const std::string answers = user.Scratch("answers.xml");
-  testing::WriteFile(answers, FullAnswerFile(install_path));
+  test::WriteFile(answers, FullAnswerFile(install_path));
   return user.RunInstaller({answers});
 }
 
@@ -82,7 +82,7 @@ TEST(InstallPathSafetyTest, TheUsersFilesAreNeverInstalledOver) {
           std::string(mode == Mode::kProperties ? "properties, " : "answer file, ") + c.label;
       SCOPED_TRACE(label);
       const std::string mine = user.Scratch(label);
-      testing::MakeTree(mine, c.files);
+      test::MakeTree(mine, c.files);
       const std::set<std::string> before = TreeOf(mine);
       ProcessResult r = InstallInto(user, mode, mine + c.tail);
       EXPECT_EQ(r.exit_code, 1) << Describe(r);
@@ -113,8 +113,8 @@ TEST(InstallPathSafetyTest, RelativePathsCountFromWhereTheUserStands) {
   InstallerUser user;
   // The user's directory holds an answer file, a defaults file, and names a
   // log file and an installation directory, all relative.
-  testing::WriteFile(user.Scratch("answers.xml"), FullAnswerFile("Relative Install"));
-  testing::WriteFile(user.Scratch("defaults.properties"), "FROM_DEFAULTS=yes\n");
+  test::WriteFile(user.Scratch("answers.xml"), FullAnswerFile("Relative Install"));
+  test::WriteFile(user.Scratch("defaults.properties"), "FROM_DEFAULTS=yes\n");
   ProcessResult r = user.RunInstaller(
       {"-defaults-file", "defaults.properties", "-logfile", "install.log", "answers.xml"});
   ASSERT_EQ(r.exit_code, 0) << Describe(r);
@@ -124,7 +124,7 @@ TEST(InstallPathSafetyTest, RelativePathsCountFromWhereTheUserStands) {
   EXPECT_TRUE(Exists(user.Scratch("install.log")));
 
   // A properties file and a template named relative to the user's directory.
-  testing::WriteFile(user.Scratch("options.properties"), "INSTALL_PATH=Relative Install\n");
+  test::WriteFile(user.Scratch("options.properties"), "INSTALL_PATH=Relative Install\n");
   ProcessResult again = user.RunInstaller({"-options", "options.properties"});
   EXPECT_EQ(again.exit_code, 0) << Describe(again);
   EXPECT_EQ(InstallationFaults(dir, /*uninstaller_entry=*/false), std::vector<std::string>{});
@@ -142,7 +142,7 @@ TEST(InstallPathSafetyTest, RelativePathsCountFromWhereTheUserStands) {
 
   ProcessResult tmpl = user.RunInstaller({"-options-template", "template.properties"});
   EXPECT_EQ(tmpl.exit_code, 0) << Describe(tmpl);
-  EXPECT_NE(testing::ReadFile(user.Scratch("template.properties")).find("INSTALL_PATH="),
+  EXPECT_NE(test::ReadFile(user.Scratch("template.properties")).find("INSTALL_PATH="),
             std::string::npos);
 }
 

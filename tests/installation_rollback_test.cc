@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "framework/testing_installer_fixture.h"
+#include "framework/unpack/installer_fixture_test_support.h"
 #include "tests/answer_files.h"
 #include "tests/installed_tree.h"
 #include "tests/installer_user.h"
@@ -29,7 +29,7 @@ namespace tarvenix::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ProcessResult;
+using test::ProcessResult;
 
 std::string Describe(const ProcessResult& r) {
   return "exit " + std::to_string(r.exit_code) + "\n--- stdout\n" + r.out + "--- stderr\n" + r.err;
@@ -85,11 +85,11 @@ std::string DamagedInstaller(const InstallerUser& user, const std::string& pack)
   const std::string dir = user.Scratch("damaged");
   fs::create_directories(dir);
   const std::string copy = dir + "/Tarvenix-6.18.1-installer";
-  fs::copy_file(testing::DistPath("Tarvenix-6.18.1-installer"), copy);
+  fs::copy_file(test::DistPath("Tarvenix-6.18.1-installer"), copy);
   fs::permissions(copy, fs::perms::owner_all);
-  fs::create_directory_symlink(testing::DistPath("jre"), dir + "/jre");
+  fs::create_directory_symlink(test::DistPath("jre"), dir + "/jre");
   std::string err;
-  EXPECT_TRUE(testing::FlipCompressedByte(copy, "resources/packs/pack-" + pack, 200, &err)) << err;
+  EXPECT_TRUE(test::FlipCompressedByte(copy, "resources/packs/pack-" + pack, 200, &err)) << err;
   return copy;
 }
 
@@ -118,9 +118,9 @@ TEST(InstallationRollbackTest, AFailureAfterUnpackingBeganLeavesNothingInstalled
       ASSERT_NE(text.find(finish), std::string::npos);
       text.erase(text.find(finish), finish.size());
     }
-    testing::WriteFile(answers, text);
+    test::WriteFile(answers, text);
     const std::string applications = user.home() + "/.local/share/applications";
-    if (c.menu_directory_taken) testing::WriteFile(applications, "not a directory");
+    if (c.menu_directory_taken) test::WriteFile(applications, "not a directory");
     const std::set<std::string> home_before = HomeTree(user);
 
     ProcessResult r = c.damaged_pack ? user.Run({DamagedInstaller(user, c.damaged_pack), answers})
@@ -129,7 +129,7 @@ TEST(InstallationRollbackTest, AFailureAfterUnpackingBeganLeavesNothingInstalled
     EXPECT_NE(r.err.find("did not complete"), std::string::npos) << Describe(r);
     ExpectNoSuccessLine(r.out + r.err, !c.without_finish_element);
     ExpectNothingInstalled(user, dir, home_before);
-    if (c.menu_directory_taken) EXPECT_EQ(testing::ReadFile(applications), "not a directory");
+    if (c.menu_directory_taken) EXPECT_EQ(test::ReadFile(applications), "not a directory");
   }
 }
 
@@ -198,14 +198,14 @@ std::unique_ptr<PtySession> StartInstallerUnderShell(const InstallerUser& user, 
   PtySession::Options options;
   options.cwd = user.Scratch("");
   options.env = user.Env();
-  return PtySession::Start({"/bin/sh", "-c", "\"$0\" -console; sleep 600",
-                            testing::DistPath("Tarvenix-6.18.1-installer")},
-                           options, err);
+  return PtySession::Start(
+      {"/bin/sh", "-c", "\"$0\" -console; sleep 600", test::DistPath("Tarvenix-6.18.1-installer")},
+      options, err);
 }
 
 // The delivered runtime's version, as its release file states it.
 std::string RuntimeVersion() {
-  for (const std::string& line : FileLines(testing::DistPath("jre/release"))) {
+  for (const std::string& line : FileLines(test::DistPath("jre/release"))) {
     if (line.starts_with("JAVA_VERSION=\"")) return line.substr(14, line.size() - 15);
   }
   return "";
@@ -217,13 +217,13 @@ std::string RuntimeVersion() {
 std::unique_ptr<PtySession> StartEngineOnTerminal(const InstallerUser& user,
                                                   const std::vector<std::string>& args,
                                                   std::string* err) {
-  std::vector<std::string> argv = {testing::BinPath("tarvenix-engine"),
+  std::vector<std::string> argv = {test::BinPath("tarvenix-engine"),
                                    "--mode",
                                    "install",
                                    "--archive",
-                                   testing::DistPath("Tarvenix-6.18.1-installer"),
+                                   test::DistPath("Tarvenix-6.18.1-installer"),
                                    "--java-home",
-                                   testing::DistPath("jre")};
+                                   test::DistPath("jre")};
   for (const std::string& property :
        {"java.version=" + RuntimeVersion(), std::string("sun.arch.data.model=64"),
         std::string("os.name=Linux"), std::string("os.arch=amd64"), "user.home=" + user.home(),
@@ -235,7 +235,7 @@ std::unique_ptr<PtySession> StartEngineOnTerminal(const InstallerUser& user,
   argv.insert(argv.end(), args.begin(), args.end());
   PtySession::Options options;
   // Where the launcher would have changed to: the runtime is copied from there.
-  options.cwd = testing::DistPath("");
+  options.cwd = test::DistPath("");
   options.env = user.Env();
   return PtySession::Start(argv, options, err);
 }

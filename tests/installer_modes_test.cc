@@ -17,7 +17,7 @@
 
 #include <pugixml.hpp>
 
-#include "framework/installation_information_file.h"
+#include "framework/files/installation_information_file.h"
 #include "tests/answer_files.h"
 #include "tests/installed_tree.h"
 #include "tests/installer_user.h"
@@ -25,7 +25,7 @@
 namespace tarvenix::e2e {
 namespace {
 
-using testing::ProcessResult;
+using test::ProcessResult;
 
 const char kPrefsNode[] = "/com/bv/library/analyticscore";
 const char kTargetPanel[] = "com.bv.lumivane.install.QXTargetPanel";
@@ -63,7 +63,7 @@ void ExpectWorkingInstallation(const InstallerUser& user, const std::string& dir
     exec_names_dir = exec_names_dir || (line.starts_with("Exec=") &&
                                         line.find(dir + "/Tarvenix") != std::string::npos);
   }
-  EXPECT_TRUE(exec_names_dir) << testing::ReadFile(user.MenuEntryPath());
+  EXPECT_TRUE(exec_names_dir) << test::ReadFile(user.MenuEntryPath());
 
   // A relative project file arrives at the product as an absolute path.
   ProcessResult product = user.Run({dir + "/Tarvenix", "x.ioc"});
@@ -93,7 +93,7 @@ std::vector<std::string> InstalledPacks(const std::string& dir) {
 // Installs unattended into `dir` and expects success.
 void InstallUnattended(const InstallerUser& user, const std::string& dir) {
   const std::string answers = user.Scratch("answers-" + std::to_string(::getpid()) + ".xml");
-  testing::WriteFile(answers, FullAnswerFile(dir));
+  test::WriteFile(answers, FullAnswerFile(dir));
   ProcessResult r = user.RunInstaller({answers});
   ASSERT_EQ(r.exit_code, 0) << Describe(r);
 }
@@ -102,7 +102,7 @@ void InstallUnattended(const InstallerUser& user, const std::string& dir) {
 ProcessResult InstallFromProperties(const InstallerUser& user, const std::string& dir) {
   const std::string properties = user.Scratch("install.properties");
   // Properties escaping: a blank inside a value needs none, a backslash would.
-  testing::WriteFile(properties, "INSTALL_PATH=" + dir + "\n");
+  test::WriteFile(properties, "INSTALL_PATH=" + dir + "\n");
   return user.RunInstaller({"-options", properties});
 }
 
@@ -180,23 +180,23 @@ TEST(InstallerModesTest, RefusedAndAcceptedDirectories) {
   {
     SCOPED_TRACE("foreign content");
     const std::string dir = user.Scratch("foreign");
-    testing::WriteFile(dir + "/notes.txt", "mine");
+    test::WriteFile(dir + "/notes.txt", "mine");
     ProcessResult r = InstallFromProperties(user, dir);
     EXPECT_EQ(r.exit_code, 1) << Describe(r);
     EXPECT_NE(r.err.find("Invalid installation directory, directory is not a previous Tarvenix "
                          "installation and is not empty"),
               std::string::npos)
         << r.err;
-    EXPECT_EQ(testing::ReadFile(dir + "/notes.txt"), "mine");
+    EXPECT_EQ(test::ReadFile(dir + "/notes.txt"), "mine");
     EXPECT_FALSE(Exists(dir + "/Tarvenix"));
   }
   {
     SCOPED_TRACE("only db/extra_templates");
     const std::string dir = user.Scratch("templates only");
-    testing::WriteFile(dir + "/db/extra_templates/my template.xml", "<t/>");
+    test::WriteFile(dir + "/db/extra_templates/my template.xml", "<t/>");
     ProcessResult r = InstallFromProperties(user, dir);
     ASSERT_EQ(r.exit_code, 0) << Describe(r);
-    EXPECT_EQ(testing::ReadFile(dir + "/db/extra_templates/my template.xml"), "<t/>");
+    EXPECT_EQ(test::ReadFile(dir + "/db/extra_templates/my template.xml"), "<t/>");
     ExpectWorkingInstallation(user, dir, /*uninstaller_entry=*/false);
   }
 }
@@ -231,20 +231,20 @@ TEST(InstallerModesTest, ReinstallRemovesTheEarlierInstallationButTheTemplates) 
   InstallerUser user;
   const std::string dir = user.Scratch("Reinstalled");
   ASSERT_NO_FATAL_FAILURE(InstallUnattended(user, dir));
-  testing::WriteFile(dir + "/db/extra_templates/kept.xml", "<kept/>");
-  testing::WriteFile(dir + "/plugins/extra_templates/also kept.txt", "kept");
-  testing::WriteFile(dir + "/plugins/stale-plugin.jar", "old");
+  test::WriteFile(dir + "/db/extra_templates/kept.xml", "<kept/>");
+  test::WriteFile(dir + "/plugins/extra_templates/also kept.txt", "kept");
+  test::WriteFile(dir + "/plugins/stale-plugin.jar", "old");
   // A link inside the old installation that points outside it.
-  testing::WriteFile(user.Scratch("outside/precious.txt"), "precious");
+  test::WriteFile(user.Scratch("outside/precious.txt"), "precious");
   ASSERT_EQ(::symlink(user.Scratch("outside").c_str(), (dir + "/help/outside-link").c_str()), 0);
 
   ASSERT_NO_FATAL_FAILURE(InstallUnattended(user, dir));
   ExpectWorkingInstallation(user, dir);
   EXPECT_FALSE(Exists(dir + "/plugins/stale-plugin.jar"));
   EXPECT_FALSE(Exists(dir + "/help/outside-link"));
-  EXPECT_EQ(testing::ReadFile(user.Scratch("outside/precious.txt")), "precious");
-  EXPECT_EQ(testing::ReadFile(dir + "/db/extra_templates/kept.xml"), "<kept/>");
-  EXPECT_EQ(testing::ReadFile(dir + "/plugins/extra_templates/also kept.txt"), "kept");
+  EXPECT_EQ(test::ReadFile(user.Scratch("outside/precious.txt")), "precious");
+  EXPECT_EQ(test::ReadFile(dir + "/db/extra_templates/kept.xml"), "<kept/>");
+  EXPECT_EQ(test::ReadFile(dir + "/plugins/extra_templates/also kept.txt"), "kept");
   std::vector<std::string> packs = InstalledPacks(dir);
   ASSERT_GE(packs.size(), kPackNames.size());
   EXPECT_EQ(std::vector<std::string>(packs.begin(), packs.begin() + kPackNames.size()), kPackNames);

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "framework/java_preferences.h"
+#include "framework/files/java_preferences.h"
 
 namespace tarvenix::e2e {
 
@@ -23,21 +23,21 @@ std::map<std::string, std::optional<std::string>> InstallerUser::Env(
           {"XDG_DATA_HOME", std::nullopt}};
 }
 
-testing::ProcessResult InstallerUser::RunInstaller(const std::vector<std::string>& args,
-                                                   const std::vector<std::string>& java_options,
-                                                   std::optional<std::string> input) const {
-  std::vector<std::string> argv = {testing::DistPath("Tarvenix-6.18.1-installer")};
+test::ProcessResult InstallerUser::RunInstaller(const std::vector<std::string>& args,
+                                                const std::vector<std::string>& java_options,
+                                                std::optional<std::string> input) const {
+  std::vector<std::string> argv = {test::DistPath("Tarvenix-6.18.1-installer")};
   argv.insert(argv.end(), args.begin(), args.end());
-  testing::ProcessOptions options;
+  test::ProcessOptions options;
   options.cwd = dir_.Path("scratch");
   options.env = Env(java_options);
   options.input = std::move(input);
-  return testing::RunProcess(argv, options);
+  return test::RunProcess(argv, options);
 }
 
 std::unique_ptr<PtySession> InstallerUser::StartInstallerOnTerminal(
     const std::vector<std::string>& args, std::string* err) const {
-  std::vector<std::string> argv = {testing::DistPath("Tarvenix-6.18.1-installer")};
+  std::vector<std::string> argv = {test::DistPath("Tarvenix-6.18.1-installer")};
   argv.insert(argv.end(), args.begin(), args.end());
   PtySession::Options options;
   options.cwd = dir_.Path("scratch");
@@ -45,12 +45,12 @@ std::unique_ptr<PtySession> InstallerUser::StartInstallerOnTerminal(
   return PtySession::Start(argv, options, err);
 }
 
-testing::ProcessResult InstallerUser::Run(const std::vector<std::string>& argv,
-                                          const std::vector<std::string>& java_options) const {
-  testing::ProcessOptions options;
+test::ProcessResult InstallerUser::Run(const std::vector<std::string>& argv,
+                                       const std::vector<std::string>& java_options) const {
+  test::ProcessOptions options;
   options.cwd = dir_.Path("scratch");
   options.env = Env(java_options);
-  return testing::RunProcess(argv, options);
+  return test::RunProcess(argv, options);
 }
 
 std::map<std::string, std::string> InstallerUser::Preferences(const std::string& node) const {

@@ -33,15 +33,15 @@ class InstallerUser {
 
   // Runs build/dist/Tarvenix-6.18.1-installer with `args` from the scratch
   // directory, input fed to its standard input (none: /dev/null).
-  testing::ProcessResult RunInstaller(const std::vector<std::string>& args,
-                                      const std::vector<std::string>& java_options = {},
-                                      std::optional<std::string> input = std::nullopt) const;
+  test::ProcessResult RunInstaller(const std::vector<std::string>& args,
+                                   const std::vector<std::string>& java_options = {},
+                                   std::optional<std::string> input = std::nullopt) const;
   // The same on a pseudo-terminal, to be driven by the caller.
   std::unique_ptr<PtySession> StartInstallerOnTerminal(const std::vector<std::string>& args,
                                                        std::string* err) const;
   // Runs any program as this user.
-  testing::ProcessResult Run(const std::vector<std::string>& argv,
-                             const std::vector<std::string>& java_options = {}) const;
+  test::ProcessResult Run(const std::vector<std::string>& argv,
+                          const std::vector<std::string>& java_options = {}) const;
 
   // The keys of one node of the user's Java preferences ("/com/bv/..."),
   // read as a Java runtime stores them; empty when the node does not exist.
@@ -51,7 +51,7 @@ class InstallerUser {
   std::string MenuEntryPath() const;
 
  private:
-  testing::TempDir dir_;
+  test::TempDir dir_;
   std::string home_;
   std::string tmp_;
 };

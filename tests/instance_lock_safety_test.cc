@@ -21,8 +21,8 @@
 namespace tarvenix::e2e {
 namespace {
 
+using test::ProcessResult;
 using ::testing::HasSubstr;
-using testing::ProcessResult;
 
 constexpr char kWelcomeChoice[] = "Press 1 to continue, 2 to quit, 3 to redisplay";
 
@@ -38,7 +38,7 @@ bool Exists(const std::string& path) {
 ProcessResult InstallUnattended(const InstallerUser& user, const std::string& dir,
                                 const std::string& answers_name) {
   const std::string answers = user.Scratch(answers_name);
-  testing::WriteFile(answers, FullAnswerFile(dir));
+  test::WriteFile(answers, FullAnswerFile(dir));
   return user.RunInstaller({answers});
 }
 
@@ -102,14 +102,14 @@ TEST(InstanceLockSafetyTest, ARunFromAFileNeverAsksToContinue) {
   for (const Case& c : {Case{"properties file", true}, Case{"answer file", false}}) {
     SCOPED_TRACE(c.label);
     InstallerUser user;
-    testing::WriteFile(user.home() + "/.local/share/applications", "not a directory\n");
+    test::WriteFile(user.home() + "/.local/share/applications", "not a directory\n");
     const std::string dir = user.Scratch("Tarvenix");
     std::vector<std::string> args;
     if (c.properties) {
-      testing::WriteFile(user.Scratch("install.properties"), "INSTALL_PATH=" + dir + "\n");
+      test::WriteFile(user.Scratch("install.properties"), "INSTALL_PATH=" + dir + "\n");
       args = {"-options", user.Scratch("install.properties")};
     } else {
-      testing::WriteFile(user.Scratch("answers.xml"), FullAnswerFile(dir));
+      test::WriteFile(user.Scratch("answers.xml"), FullAnswerFile(dir));
       args = {user.Scratch("answers.xml")};
     }
     ProcessResult r = user.RunInstaller(args, {}, "y\ny\ny\n");
@@ -127,15 +127,15 @@ TEST(InstanceLockSafetyTest, TheParenthesisRelaunchKeepsTheUsersArguments) {
   std::filesystem::create_directories(bin);
   const std::string installer = bin + "/Tarvenix-6.18.1-installer (1)";
   std::error_code ec;
-  std::filesystem::create_hard_link(testing::DistPath("Tarvenix-6.18.1-installer"), installer, ec);
-  if (ec) std::filesystem::copy_file(testing::DistPath("Tarvenix-6.18.1-installer"), installer);
+  std::filesystem::create_hard_link(test::DistPath("Tarvenix-6.18.1-installer"), installer, ec);
+  if (ec) std::filesystem::copy_file(test::DistPath("Tarvenix-6.18.1-installer"), installer);
   // A copy, not a link: the installation copies this runtime as it finds it.
-  ProcessResult jre = user.Run({"cp", "-a", testing::DistPath("jre"), bin + "/jre"});
+  ProcessResult jre = user.Run({"cp", "-a", test::DistPath("jre"), bin + "/jre"});
   ASSERT_EQ(jre.exit_code, 0) << Describe(jre);
 
   const std::string dir = user.Scratch("From Properties");
   const std::string properties = user.Scratch("install.properties");
-  testing::WriteFile(properties, "INSTALL_PATH=" + dir + "\n");
+  test::WriteFile(properties, "INSTALL_PATH=" + dir + "\n");
   ProcessResult r = user.Run({installer, "-options", properties});
   EXPECT_EQ(r.exit_code, 0) << Describe(r);
   EXPECT_EQ(InstallationFaults(dir, false), std::vector<std::string>{}) << Describe(r);

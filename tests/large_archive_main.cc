@@ -23,9 +23,9 @@
 namespace tarvenix {
 namespace {
 
-using testing::RunProcess;
-using testing::TempDir;
-using testing::WriteFile;
+using test::RunProcess;
+using test::TempDir;
+using test::WriteFile;
 
 constexpr uint64_t kBigSize = (uint64_t{17} << 30) / 4;  // 4.25 GiB
 constexpr int64_t kMtime = 1700000000;
@@ -98,7 +98,7 @@ void ExpectUnzipTestsClean(const std::string& path) {
 
 std::string JavaListing(const TempDir& dir, const std::string& path) {
   WriteFile(dir.Path("ListZip.java"), kListZip);
-  auto r = RunProcess({testing::JdkPath("bin/java"), dir.Path("ListZip.java"), path});
+  auto r = RunProcess({test::JdkPath("bin/java"), dir.Path("ListZip.java"), path});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   return r.out;
 }
@@ -183,9 +183,9 @@ TEST(LargeArchive, CompilerPacksAPayloadPastFourGiB) {
 </installer-description>
 )");
   const std::string out = dir.Path("installer");
-  auto r = RunProcess({testing::BinPath("tarvenix-compile"), "--quiet", "--threads", "2", "--level",
-                       "1", "-D", "bin=" + testing::BinPath(""), "-D",
-                       "res=" + testing::SourcePath("resources"), "-o", out, dir.Path("d.xml")});
+  auto r = RunProcess({test::BinPath("tarvenix-compile"), "--quiet", "--threads", "2", "--level",
+                       "1", "-D", "bin=" + test::BinPath(""), "-D",
+                       "res=" + test::SourcePath("resources"), "-o", out, dir.Path("d.xml")});
   ASSERT_EQ(r.exit_code, 0) << r.err;
 
   std::string err;

@@ -17,7 +17,7 @@
 namespace tarvenix::e2e {
 namespace {
 
-using testing::ProcessResult;
+using test::ProcessResult;
 
 std::string Describe(const ProcessResult& r) {
   return "exit " + std::to_string(r.exit_code) + "\n--- stdout\n" + r.out + "--- stderr\n" + r.err;
@@ -27,15 +27,14 @@ std::string Describe(const ProcessResult& r) {
 std::string CompileExample(const InstallerUser& user, const std::string& dir) {
   const std::string installer = dir + "/Hello-1.0-installer";
   // The build tree's bin/ and bootstrap/classes, as the example's header names them.
-  const std::filesystem::path bin =
-      std::filesystem::path(testing::BinPath("launcher")).parent_path();
+  const std::filesystem::path bin = std::filesystem::path(test::BinPath("launcher")).parent_path();
   const std::string classes = (bin.parent_path() / "bootstrap/classes").string();
   ProcessResult built =
-      user.Run({testing::BinPath("tarvenix-compile"), "--quiet", "-o", installer, "-D",
-                "bin=" + bin.string(), "-D", "res=" + testing::SourcePath("resources"), "-D",
-                "classes=" + classes, testing::SourcePath("examples/minimal/installer.xml")});
+      user.Run({test::BinPath("tarvenix-compile"), "--quiet", "-o", installer, "-D",
+                "bin=" + bin.string(), "-D", "res=" + test::SourcePath("resources"), "-D",
+                "classes=" + classes, test::SourcePath("examples/minimal/installer.xml")});
   EXPECT_EQ(built.exit_code, 0) << Describe(built);
-  EXPECT_EQ(::symlink(testing::DistPath("jre").c_str(), (dir + "/jre").c_str()), 0);
+  EXPECT_EQ(::symlink(test::DistPath("jre").c_str(), (dir + "/jre").c_str()), 0);
   return installer;
 }
 
@@ -48,7 +47,7 @@ TEST(MinimalExampleTest, CompilesAndInstallsBothPacksAndRunsItsScript) {
 
   const std::string target = user.Scratch("Hello here");
   const std::string properties = user.Scratch("install.properties");
-  testing::WriteFile(properties, "INSTALL_PATH=" + target + "\n");
+  test::WriteFile(properties, "INSTALL_PATH=" + target + "\n");
   ProcessResult installed = user.Run({installer, "-options", properties});
   ASSERT_EQ(installed.exit_code, 0) << Describe(installed);
   for (const char* line :
@@ -69,8 +68,8 @@ TEST(MinimalExampleTest, CompilesAndInstallsBothPacksAndRunsItsScript) {
     const std::string path = target + "/" + c.target;
     struct stat st;
     ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
-    EXPECT_EQ(testing::ReadFile(path),
-              testing::ReadFile(testing::SourcePath("examples/minimal/payload/") + c.source));
+    EXPECT_EQ(test::ReadFile(path),
+              test::ReadFile(test::SourcePath("examples/minimal/payload/") + c.source));
     EXPECT_EQ((st.st_mode & 0100) != 0, c.executable) << std::oct << st.st_mode;
   }
   ProcessResult hello = user.Run({target + "/bin/hello"});
@@ -79,7 +78,7 @@ TEST(MinimalExampleTest, CompilesAndInstallsBothPacksAndRunsItsScript) {
 
   // The script ran after unpacking, with the installation directory as its
   // argument, and was removed afterwards, as its description asks.
-  EXPECT_EQ(testing::ReadFile(target + "/setup.log"), "installed in " + target + "\n");
+  EXPECT_EQ(test::ReadFile(target + "/setup.log"), "installed in " + target + "\n");
   struct stat st;
   EXPECT_NE(::stat((target + "/bin/setup.sh").c_str(), &st), 0);
   EXPECT_EQ(::stat((target + "/Uninstaller/uninstaller.jar").c_str(), &st), 0);

@@ -13,23 +13,23 @@
 #include "common/file_util.h"
 #include "common/scoped_fd.h"
 #include "common/test_support.h"
-#include "framework/scripted_console.h"
-#include "framework/tree_removal.h"
-#include "framework/uninstaller_run.h"
+#include "common/tree_removal.h"
+#include "framework/console/scripted_console.h"
+#include "framework/uninstall/uninstaller_run.h"
 #include "runtime/runtime_registrations.h"
 #include "tests/answer_files.h"
 
 namespace tarvenix {
 namespace {
 
-using testing::DistPath;
+using test::DistPath;
+using test::ProcessOptions;
+using test::ProcessResult;
+using test::RunProcess;
+using test::TempDir;
+using test::WriteFile;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using testing::ProcessOptions;
-using testing::ProcessResult;
-using testing::RunProcess;
-using testing::TempDir;
-using testing::WriteFile;
 
 constexpr char kMenuEntry[] = "/.local/share/applications/com-bv-lumivane-maingui-Tarvenix.desktop";
 constexpr char kRunningText[] =
@@ -124,12 +124,12 @@ TEST_F(UninstallChainTest, RemovesTheInstallationAndWhatItRegistered) {
     EXPECT_FALSE(PathExists(dir)) << r.out;
     EXPECT_FALSE(PathExists(middle));
     EXPECT_EQ(PathExists(maker), c.other_in_maker);
-    EXPECT_EQ(testing::ReadFile(tmp.Path("mine/data.txt")), "mine");
+    EXPECT_EQ(test::ReadFile(tmp.Path("mine/data.txt")), "mine");
     EXPECT_FALSE(PathExists(home + kMenuEntry));
     EXPECT_EQ(r.out.find("Do you want to delete " + home + "/.tarvenix") != std::string::npos,
               c.config);
     if (c.config) EXPECT_EQ(PathExists(home + "/.tarvenix"), c.config_kept);
-    EXPECT_EQ(testing::ReadFile(home + "/.profile"), "export Tarvenix_PATH=somewhere\n");
+    EXPECT_EQ(test::ReadFile(home + "/.profile"), "export Tarvenix_PATH=somewhere\n");
     EXPECT_TRUE(PathExists(home + "/.java/.userPrefs/com/bv/library/analyticscore/prefs.xml"));
 
     // The runtime that ran is a copy in a "qxuninst-" directory.

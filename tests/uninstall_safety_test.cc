@@ -15,18 +15,18 @@
 #include <vector>
 
 #include "common/test_support.h"
-#include "framework/tree_removal.h"
+#include "common/tree_removal.h"
 #include "tests/answer_files.h"
 #include "tests/installer_user.h"
 
 namespace tarvenix::e2e {
 namespace {
 
+using test::ProcessResult;
+using test::ReadFile;
+using test::WriteFile;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using testing::ProcessResult;
-using testing::ReadFile;
-using testing::WriteFile;
 
 std::string Describe(const ProcessResult& r) {
   return "exit " + std::to_string(r.exit_code) + "\n--- stdout\n" + r.out + "--- stderr\n" + r.err;

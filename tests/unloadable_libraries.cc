@@ -25,7 +25,7 @@ bool PrivateMountsAvailable(std::string* why) {
     *why = "private mount namespaces need root";
     return false;
   }
-  testing::ProcessResult r = testing::RunProcess({TARVENIX_PRIVATE_MOUNTS, "--", "true"});
+  test::ProcessResult r = test::RunProcess({TARVENIX_PRIVATE_MOUNTS, "--", "true"});
   if (r.exit_code != 0) {
     *why = "no private mount namespace here: " + r.err;
     return false;
@@ -35,7 +35,7 @@ bool PrivateMountsAvailable(std::string* why) {
 
 std::vector<std::string> LoaderLibrariesExcept(const std::vector<std::string>& keep) {
   // Lines of `ldconfig -p`: "\tlibz.so.1 (libc6,x86-64) => /lib/x86_64-linux-gnu/libz.so.1".
-  testing::ProcessResult cache = testing::RunProcess({"/sbin/ldconfig", "-p"});
+  test::ProcessResult cache = test::RunProcess({"/sbin/ldconfig", "-p"});
   std::map<std::string, std::set<std::string>> names_of_file;
   std::istringstream lines(cache.out);
   for (std::string line; std::getline(lines, line);) {
@@ -60,7 +60,7 @@ std::vector<std::string> LoaderLibrariesExcept(const std::vector<std::string>& k
 
 std::vector<std::string> LibrariesOf(const std::string& program) {
   // Lines of ldd: "\tlibtinfo.so.6 => /lib/x86_64-linux-gnu/libtinfo.so.6 (0x...)".
-  testing::ProcessResult r = testing::RunProcess({"ldd", program});
+  test::ProcessResult r = test::RunProcess({"ldd", program});
   std::vector<std::string> names;
   std::istringstream lines(r.out);
   for (std::string line; std::getline(lines, line);) {
@@ -73,7 +73,7 @@ std::vector<std::string> LibrariesOf(const std::string& program) {
 }
 
 PrivateMounts::PrivateMounts() : empty_file_(dir_.Path("empty")) {
-  testing::WriteFile(empty_file_, "");
+  test::WriteFile(empty_file_, "");
 }
 
 void PrivateMounts::MakeUnloadable(const std::string& library) {

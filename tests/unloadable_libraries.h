@@ -37,7 +37,7 @@ class PrivateMounts {
   std::vector<std::string> Command(const std::vector<std::string>& argv) const;
 
  private:
-  testing::TempDir dir_;
+  test::TempDir dir_;
   std::string empty_file_;
   std::vector<std::string> mounts_;
 };

@@ -1,47 +1,33 @@
 # Builds build/dist/Tarvenix-6.18.1-installer from tarvenix.xml and the small
 # demo payload. Included by the top-level CMakeLists.txt after every folder, so
-# that the targets it uses exist; it waits quietly for any that don't yet.
+# that the targets it uses exist.
 
-set(_needed tarvenix-compile launcher tarvenix-engine bootstrap_classes tarvenix_demo_payload)
-set(_missing)
-foreach(target ${_needed})
-  if(NOT TARGET ${target})
-    list(APPEND _missing ${target})
-  endif()
-endforeach()
+set(TARVENIX_INSTALLER ${TARVENIX_DIST_DIR}/Tarvenix-6.18.1-installer)
+set(_description ${CMAKE_CURRENT_LIST_DIR}/tarvenix.xml)
+# Every entry takes the payload's own time, so that rebuilding the engine or
+# the bootstrap with the same bytes gives the same installer.
+set(_args
+  -D launcher=$<TARGET_FILE:launcher>
+  -D engine=$<TARGET_FILE:tarvenix-engine>
+  -D bootstrap=${TARVENIX_BOOTSTRAP_CLASSES_DIR}
+  -D resources=${PROJECT_SOURCE_DIR}/resources
+  -D payload=${TARVENIX_DEMO_PAYLOAD_DIR}
+  --fixed-time 1710504000
+  ${_description})
+# The exact arguments, one a line, for the test that builds it a second time.
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/examples/tarvenix/installer-args.txt
+     CONTENT "$<JOIN:${_args},\n>\n")
+file(GLOB_RECURSE _resources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/*)
+add_custom_command(
+  OUTPUT ${TARVENIX_INSTALLER}
+  COMMAND $<TARGET_FILE:tarvenix-compile> --quiet -o ${TARVENIX_INSTALLER} ${_args}
+  DEPENDS tarvenix-compile launcher tarvenix-engine ${_description} ${_resources}
+          ${TARVENIX_DEMO_PAYLOAD_STAMP} ${CMAKE_BINARY_DIR}/bootstrap/classes.stamp
+  COMMENT "Compiling build/dist/Tarvenix-6.18.1-installer"
+  VERBATIM)
+add_custom_target(tarvenix_installer ALL DEPENDS ${TARVENIX_INSTALLER})
+add_dependencies(tarvenix_installer tarvenix_demo_payload bootstrap_classes)
 
-if(_missing)
-  message(STATUS "Tarvenix installer: waiting for ${_missing}")
-else()
-  set(TARVENIX_INSTALLER ${TARVENIX_DIST_DIR}/Tarvenix-6.18.1-installer)
-  set(_description ${CMAKE_CURRENT_LIST_DIR}/tarvenix.xml)
-  # Every entry takes the payload's own time, so that rebuilding the engine or
-  # the bootstrap with the same bytes gives the same installer.
-  set(_args
-    -D launcher=$<TARGET_FILE:launcher>
-    -D engine=$<TARGET_FILE:tarvenix-engine>
-    -D bootstrap=${TARVENIX_BOOTSTRAP_CLASSES_DIR}
-    -D resources=${PROJECT_SOURCE_DIR}/resources
-    -D payload=${TARVENIX_DEMO_PAYLOAD_DIR}
-    --fixed-time 1710504000
-    ${_description})
-  # The exact arguments, one a line, for the test that builds it a second time.
-  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/examples/tarvenix/installer-args.txt
-       CONTENT "$<JOIN:${_args},\n>\n")
-  file(GLOB_RECURSE _resources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/*)
-  add_custom_command(
-    OUTPUT ${TARVENIX_INSTALLER}
-    COMMAND $<TARGET_FILE:tarvenix-compile> --quiet -o ${TARVENIX_INSTALLER} ${_args}
-    DEPENDS tarvenix-compile launcher tarvenix-engine ${_description} ${_resources}
-            ${TARVENIX_DEMO_PAYLOAD_STAMP} ${CMAKE_BINARY_DIR}/bootstrap/classes.stamp
-    COMMENT "Compiling build/dist/Tarvenix-6.18.1-installer"
-    VERBATIM)
-  add_custom_target(tarvenix_installer ALL DEPENDS ${TARVENIX_INSTALLER})
-  add_dependencies(tarvenix_installer tarvenix_demo_payload bootstrap_classes)
-
-  if(TARGET compiler_tests)
-    add_dependencies(compiler_tests tarvenix_installer jre)
-    target_compile_definitions(compiler_tests PRIVATE
-      TARVENIX_INSTALLER_ARGS_FILE="${CMAKE_BINARY_DIR}/examples/tarvenix/installer-args.txt")
-  endif()
-endif()
+add_dependencies(compiler_tests tarvenix_installer jre)
+target_compile_definitions(compiler_tests PRIVATE
+  TARVENIX_INSTALLER_ARGS_FILE="${CMAKE_BINARY_DIR}/examples/tarvenix/installer-args.txt")

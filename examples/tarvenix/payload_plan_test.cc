@@ -6,14 +6,14 @@
 #include <set>
 
 #include "common/test_support.h"
-#include "examples/tarvenix/payload_test_inputs.h"
+#include "examples/tarvenix/payload_inputs_test_support.h"
 
 namespace tarvenix {
 namespace {
 
-using testing::InputSizes;
-using testing::TempDir;
-using testing::WriteTestInputs;
+using test::InputSizes;
+using test::TempDir;
+using test::WriteTestInputs;
 
 PayloadPlan Plan(const PayloadInputs& inputs, Scale scale, uint64_t seed = 1) {
   PayloadOptions options;
@@ -212,7 +212,7 @@ TEST(PayloadPlanTest, SmallScaleHasEveryKindOfFileAndStaysSmall) {
   EXPECT_EQ(plan.packs[5].files.size(), 81u);
 
   // No filler at this scale: the product file is the launcher followed by the archive.
-  std::string jar = testing::ReadFile(inputs.app_jar);
+  std::string jar = test::ReadFile(inputs.app_jar);
   EXPECT_EQ(FindFile(plan, "Core", "Tarvenix")->size, 700000u + jar.size());
   uint64_t total = 0;
   for (const PackPlan& pack : plan.packs) total += pack.TotalBytes();
@@ -222,7 +222,7 @@ TEST(PayloadPlanTest, SmallScaleHasEveryKindOfFileAndStaysSmall) {
 TEST(PayloadPlanTest, InputProblemsNameTheInput) {
   TempDir dir;
   const PayloadInputs good = WriteTestInputs(dir);
-  testing::WriteFile(dir.Path("big-launcher"), "");
+  test::WriteFile(dir.Path("big-launcher"), "");
   std::filesystem::resize_file(dir.Path("big-launcher"), 113078149 - 1000);
   struct Case {
     const char* label;

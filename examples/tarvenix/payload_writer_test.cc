@@ -7,14 +7,14 @@
 #include <map>
 
 #include "common/test_support.h"
-#include "examples/tarvenix/payload_test_inputs.h"
+#include "examples/tarvenix/payload_inputs_test_support.h"
 
 namespace tarvenix {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
-using testing::WriteTestInputs;
+using test::TempDir;
+using test::WriteTestInputs;
 
 struct Entry {
   bool directory = false;
@@ -34,7 +34,7 @@ std::map<std::string, Entry> Walk(const std::string& root) {
     e.directory = S_ISDIR(st.st_mode);
     e.mode = st.st_mode & 07777;
     e.mtime = st.st_mtim.tv_sec;
-    if (S_ISREG(st.st_mode)) e.content = testing::ReadFile(p);
+    if (S_ISREG(st.st_mode)) e.content = test::ReadFile(p);
     tree[rel] = e;
   };
   add(root, "");
@@ -80,7 +80,7 @@ TEST(PayloadWriterTest, TreeIsWhatThePlanSays) {
       EXPECT_EQ(it->second.content.size(), f.size) << f.path;
       EXPECT_EQ(it->second.mode, f.executable ? 0755u : 0644u) << f.path;
       if (f.kind == ContentKind::kCopy) {
-        EXPECT_EQ(it->second.content, testing::ReadFile(f.source)) << f.path;
+        EXPECT_EQ(it->second.content, test::ReadFile(f.source)) << f.path;
       }
     }
   }
@@ -88,8 +88,8 @@ TEST(PayloadWriterTest, TreeIsWhatThePlanSays) {
 
   // The product file is the launcher, then the application archive.
   const std::string& product = files.at("core/Tarvenix").content;
-  std::string launcher = testing::ReadFile(plan.packs[0].files[2].source);
-  std::string jar = testing::ReadFile(plan.packs[0].files[2].jar);
+  std::string launcher = test::ReadFile(plan.packs[0].files[2].source);
+  std::string jar = test::ReadFile(plan.packs[0].files[2].jar);
   EXPECT_EQ(product, launcher + jar);
 }
 
@@ -123,7 +123,7 @@ TEST(PayloadWriterTest, EveryArchivePassesAnIndependentZipCheck) {
   size_t checked = 0;
   for (const auto& it : fs::recursive_directory_iterator(dir.Path("out"))) {
     if (it.path().extension() != ".jar") continue;
-    auto r = testing::RunProcess({"unzip", "-tq", it.path().string()});
+    auto r = test::RunProcess({"unzip", "-tq", it.path().string()});
     EXPECT_EQ(r.exit_code, 0) << it.path() << "\n" << r.out << r.err;
     ++checked;
   }
@@ -133,12 +133,12 @@ TEST(PayloadWriterTest, EveryArchivePassesAnIndependentZipCheck) {
 TEST(PayloadWriterTest, RefusesAnOutputDirectoryThatIsNotEmpty) {
   TempDir dir;
   PayloadPlan plan = SmallPlan(WriteTestInputs(dir));
-  testing::WriteFile(dir.Path("out/keep.txt"), "mine");
+  test::WriteFile(dir.Path("out/keep.txt"), "mine");
   std::string err;
   EXPECT_FALSE(WritePayload(plan, dir.Path("out"), 1, &err));
   EXPECT_EQ(err, dir.Path("out") + ": directory is not empty");
   EXPECT_EQ(Walk(dir.Path("out")).size(), 2u);
-  testing::WriteFile(dir.Path("file"), "x");
+  test::WriteFile(dir.Path("file"), "x");
   EXPECT_FALSE(WritePayload(plan, dir.Path("file"), 1, &err));
   EXPECT_EQ(err, dir.Path("file") + ": not a directory");
 }
@@ -147,7 +147,7 @@ TEST(PayloadWriterTest, InputThatChangedSincePlanningIsAnError) {
   TempDir dir;
   PayloadInputs inputs = WriteTestInputs(dir);
   PayloadPlan plan = SmallPlan(inputs);
-  testing::WriteFile(inputs.uninstall_script, "#!/bin/bash\necho grown since the plan\n");
+  test::WriteFile(inputs.uninstall_script, "#!/bin/bash\necho grown since the plan\n");
   std::string err;
   EXPECT_FALSE(WritePayload(plan, dir.Path("out"), 2, &err));
   EXPECT_NE(err.find("core/Uninstaller/uninstall.sh: wrote 38 bytes, planned 414"),

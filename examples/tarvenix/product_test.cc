@@ -22,11 +22,11 @@ namespace tarvenix {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ProcessOptions;
-using testing::RunProcess;
-using testing::TempDir;
+using test::ProcessOptions;
+using test::RunProcess;
+using test::TempDir;
 
-std::string Java() { return testing::DistPath("jre/bin/java"); }
+std::string Java() { return test::DistPath("jre/bin/java"); }
 
 // Writes the product file: the launcher, filler up to `size` (0: none), the archive.
 void WriteProduct(const std::string& path, const std::string& launcher, uint64_t size) {
@@ -45,7 +45,7 @@ void WriteProduct(const std::string& path, const std::string& launcher, uint64_t
   ASSERT_EQ(fs::file_size(path), f.size);
 }
 
-std::string Launcher() { return testing::BinPath("launcher"); }
+std::string Launcher() { return test::BinPath("launcher"); }
 
 TEST(ProductTest, PrintsNameVersionAndEachArgument) {
   struct Case {
@@ -82,7 +82,7 @@ TEST(ProductTest, StartedThroughItsLauncherGetsTheProjectFileAsAnAbsolutePath) {
   if (!fs::exists(Launcher())) GTEST_SKIP() << "no launcher built at " << Launcher();
   TempDir dir;
   WriteProduct(dir.Path("inst/Tarvenix"), Launcher(), 0);
-  fs::create_directory_symlink(testing::DistPath("jre"), dir.Path("inst/jre"));
+  fs::create_directory_symlink(test::DistPath("jre"), dir.Path("inst/jre"));
   fs::create_directories(dir.Path("work"));
   ProcessOptions options;
   options.cwd = dir.Path("work");
@@ -189,14 +189,14 @@ TEST(ProductTest, WaitingWithoutItsPluginIsAnError) {
 TEST(ProductTest, BridgeSelfInstallationWritesItsMarkerOrFailsOnRequest) {
   TempDir dir;
   // The archive as built, and grown the way the full payload grows it.
-  std::string jar = testing::ReadFile(TARVENIX_DEMO_BRIDGE_JAR);
+  std::string jar = test::ReadFile(TARVENIX_DEMO_BRIDGE_JAR);
   StringSink padded;
   RandomSource rng(2);
   std::string err;
   ASSERT_TRUE(WritePaddedZip(jar, "bridge", "com/brevalon/bridge/catalog/tools.bin", 3 << 20, &rng,
                              &padded, &err))
       << err;
-  testing::WriteFile(dir.Path("padded/devtools-bridge-1.4.2.jar"), padded.data());
+  test::WriteFile(dir.Path("padded/devtools-bridge-1.4.2.jar"), padded.data());
 
   struct Case {
     std::string jar;
@@ -226,8 +226,8 @@ TEST(ProductTest, BridgeSelfInstallationWritesItsMarkerOrFailsOnRequest) {
     } else {
       EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
       EXPECT_EQ(r.out, "devtools-bridge 1.4.2 installed: " + marker + "\n");
-      EXPECT_EQ(testing::ReadFile(marker), "devtools-bridge 1.4.2\narchive=" + c.jar +
-                                               "\nworking-directory=" + cwd.path() + "\n");
+      EXPECT_EQ(test::ReadFile(marker), "devtools-bridge 1.4.2\narchive=" + c.jar +
+                                            "\nworking-directory=" + cwd.path() + "\n");
     }
   }
 }

@@ -9,8 +9,8 @@
 namespace tarvenix {
 namespace {
 
-using testing::RunProcess;
-using testing::TempDir;
+using test::RunProcess;
+using test::TempDir;
 
 std::string Pad(const std::string& zip, const std::string& name, uint64_t target, bool* ok,
                 std::string* err) {
@@ -23,7 +23,7 @@ std::string Pad(const std::string& zip, const std::string& name, uint64_t target
 // unzip is the oracle: it checks every entry's CRC and both headers of each entry.
 void ExpectUnzipAccepts(const TempDir& dir, const std::string& bytes,
                         const std::map<std::string, std::string>& entries) {
-  testing::WriteFile(dir.Path("check.zip"), bytes);
+  test::WriteFile(dir.Path("check.zip"), bytes);
   auto test = RunProcess({"unzip", "-tq", dir.Path("check.zip")});
   EXPECT_EQ(test.exit_code, 0) << test.out << test.err;
   for (const auto& [name, data] : entries) {

@@ -26,7 +26,7 @@ import java.util.zip.ZipFile;
  * archive into a private temporary directory, checks it against the archive's CRC-32 and size,
  * runs it with the archive's path, the runtime's properties and the user's arguments, and exits
  * with its status. Standard input, output and error are the engine's own. The command line is the
- * engine's hand-over contract (framework/hand_over.h).
+ * engine's hand-over contract (framework/base/hand_over.h).
  *
  * <p>It lives under the uninstaller's package because the uninstaller archive is assembled from the
  * installer archive's entries by prefix, and that prefix is copied while the installer's is not.

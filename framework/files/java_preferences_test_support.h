@@ -1,0 +1,52 @@
+#ifndef FRAMEWORK_JAVA_PREFERENCES_TEST_TOOLS_H_
+#define FRAMEWORK_JAVA_PREFERENCES_TEST_TOOLS_H_
+
+// Test-only: compiles the Java helper programs of a source folder once per
+// build (under build/java-test-tools/, keyed by their content) and runs them
+// on the JDK the project builds with. Each test runs in a process of its own,
+// so compiling once saves a javac start per test; parallel tests race safely
+// because each compiles into a private directory and renames it into place.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/test_support.h"
+
+namespace tarvenix::test {
+
+// The class directory of the *.java files in source folder `relative_dir`.
+inline std::string CompiledJavaTools(const std::string& relative_dir) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> sources;
+  std::string contents;
+  for (const auto& entry : fs::directory_iterator(SourcePath(relative_dir))) {
+    if (entry.path().extension() == ".java") sources.push_back(entry.path().string());
+  }
+  std::sort(sources.begin(), sources.end());
+  for (const std::string& source : sources) contents += source + ReadFile(source);
+  std::string classes = std::string(TARVENIX_BINARY_DIR) + "/java-test-tools/" +
+                        fs::path(relative_dir).filename().string() + "-" +
+                        std::to_string(std::hash<std::string>()(contents));
+  if (fs::is_directory(classes)) return classes;
+
+  std::string building = classes + ".tmp" + std::to_string(::getpid());
+  fs::create_directories(building);
+  std::vector<std::string> argv = {JdkPath("bin/javac"), "--release", "17", "-d", building};
+  argv.insert(argv.end(), sources.begin(), sources.end());
+  ProcessResult javac = RunProcess(argv);
+  EXPECT_EQ(javac.exit_code, 0) << javac.out << javac.err;
+  if (::rename(building.c_str(), classes.c_str()) != 0) RemoveTree(building);  // lost the race
+  return classes;
+}
+
+}  // namespace tarvenix::test
+
+#endif  // FRAMEWORK_JAVA_PREFERENCES_TEST_TOOLS_H_
