@@ -2,21 +2,32 @@
 
 #include "archive/java_record_support.h"
 #include "archive/object_stream_format.h"
+#include "archive/record_field_table.h"
 
 namespace tarvenix {
+
+namespace {
+
+const RecordFieldTable<ConsolePrefsRecord>& ConsolePrefsFields() {
+  static const RecordFieldTable<ConsolePrefsRecord> fields = {
+      BoolField("enableConsoleReader", &ConsolePrefsRecord::enable_console_reader),
+  };
+  return fields;
+}
+
+}  // namespace
 
 const JavaClassDescPtr& ConsolePrefsClassDesc() {
   static const JavaClassDescPtr desc =
       MakeClassDesc(std::string(kConsolePrefsClassName), kConsolePrefsSerialVersion,
-                    kScSerializable, {PrimitiveField('Z', "enableConsoleReader")});
+                    kScSerializable, ConsolePrefsFields().Declarations());
   return desc;
 }
 
 bool EncodeConsolePrefs(const ConsolePrefsRecord& prefs, std::string* out, std::string* err) {
-  JavaRef object = JavaObjectBuilder(ConsolePrefsClassDesc())
-                       .SetBool("enableConsoleReader", prefs.enable_console_reader)
-                       .Build();
-  return EncodeRecordStream(object, kConsolePrefsResourceName, out, err);
+  JavaObjectBuilder builder(ConsolePrefsClassDesc());
+  ConsolePrefsFields().Write(prefs, &builder);
+  return EncodeRecordStream(builder.Build(), kConsolePrefsResourceName, out, err);
 }
 
 bool DecodeConsolePrefs(std::string_view data, ConsolePrefsRecord* out, std::string* err) {
@@ -26,8 +37,7 @@ bool DecodeConsolePrefs(std::string_view data, ConsolePrefsRecord* out, std::str
       ExpectJavaObject(content, *ConsolePrefsClassDesc(), kConsolePrefsResourceName, err);
   if (object == nullptr) return false;
   RecordDecodeContext context(data.size());
-  if (!JavaFieldReader(*object, &context)
-           .Bool("enableConsoleReader", &out->enable_console_reader, err)) {
+  if (!ConsolePrefsFields().Read(JavaFieldReader(*object, &context), out, err)) {
     return FailWithContext(kConsolePrefsResourceName, err);
   }
   return true;

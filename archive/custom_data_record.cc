@@ -5,18 +5,38 @@
 #include "archive/collections.h"
 #include "archive/java_record_support.h"
 #include "archive/object_stream_format.h"
+#include "archive/record_field_table.h"
 
 namespace tarvenix {
 namespace {
 
+// Either list may be null, which the record keeps apart from an empty one;
+// both are decoded after the table.
+constexpr std::string_view kContentsField = "contents";
+constexpr std::string_view kOsConstraintsField = "osConstraints";
+
+const RecordFieldTable<CustomDataRecord>& CustomDataFields() {
+  using R = CustomDataRecord;
+  static const RecordFieldTable<CustomDataRecord> fields = {
+      IntField("type", &R::type),
+      LaterDecodedField<R>(std::string(kContentsField), "Ljava/util/List;",
+                           [](const R& entry) {
+                             return entry.contents ? StringListToJava(*entry.contents) : JavaRef();
+                           }),
+      StringField("listenerName", &R::listener_name),
+      LaterDecodedField<R>(std::string(kOsConstraintsField), "Ljava/util/List;",
+                           [](const R& entry) {
+                             return entry.os_constraints ? OsModelListToJava(*entry.os_constraints)
+                                                         : JavaRef();
+                           }),
+  };
+  return fields;
+}
+
 JavaRef CustomDataToJava(const CustomDataRecord& entry) {
-  return JavaObjectBuilder(CustomDataClassDesc())
-      .SetInt("type", entry.type)
-      .SetRef("contents", entry.contents ? StringListToJava(*entry.contents) : JavaRef())
-      .SetString("listenerName", entry.listener_name)
-      .SetRef("osConstraints",
-              entry.os_constraints ? OsModelListToJava(*entry.os_constraints) : JavaRef())
-      .Build();
+  JavaObjectBuilder builder(CustomDataClassDesc());
+  CustomDataFields().Write(entry, &builder);
+  return builder.Build();
 }
 
 bool CustomDataFromJava(const JavaRef& ref, RecordDecodeContext* context, CustomDataRecord* out,
@@ -26,20 +46,19 @@ bool CustomDataFromJava(const JavaRef& ref, RecordDecodeContext* context, Custom
   JavaFieldReader f(*object, context);
   CustomDataRecord entry;
   JavaRef contents, os_constraints;
-  if (!f.Int("type", &entry.type, err) || !f.Ref("contents", &contents, err) ||
-      !f.String("listenerName", &entry.listener_name, err) ||
-      !f.Ref("osConstraints", &os_constraints, err)) {
+  if (!CustomDataFields().Read(f, &entry, err) || !f.Ref(kContentsField, &contents, err) ||
+      !f.Ref(kOsConstraintsField, &os_constraints, err)) {
     return false;
   }
   if (contents) {
     entry.contents.emplace();
-    if (!StringListFromJava(contents, context, f.Where("contents"), &*entry.contents, err)) {
+    if (!StringListFromJava(contents, context, f.Where(kContentsField), &*entry.contents, err)) {
       return false;
     }
   }
   if (os_constraints) {
     entry.os_constraints.emplace();
-    if (!OsModelListFromJava(os_constraints, context, f.Where("osConstraints"),
+    if (!OsModelListFromJava(os_constraints, context, f.Where(kOsConstraintsField),
                              &*entry.os_constraints, err)) {
       return false;
     }
@@ -53,9 +72,7 @@ bool CustomDataFromJava(const JavaRef& ref, RecordDecodeContext* context, Custom
 const JavaClassDescPtr& CustomDataClassDesc() {
   static const JavaClassDescPtr desc =
       MakeClassDesc(std::string(kCustomDataClassName), kCustomDataSerialVersion, kScSerializable,
-                    {PrimitiveField('I', "type"), ObjectField("contents", "Ljava/util/List;"),
-                     ObjectField("listenerName", "Ljava/lang/String;"),
-                     ObjectField("osConstraints", "Ljava/util/List;")});
+                    CustomDataFields().Declarations());
   return desc;
 }
 

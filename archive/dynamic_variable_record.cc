@@ -4,25 +4,45 @@
 
 #include "archive/collections.h"
 #include "archive/object_stream_format.h"
+#include "archive/record_field_table.h"
 
 namespace tarvenix {
 namespace {
 
+const RecordFieldTable<PlainValueRecord>& PlainValueFields() {
+  static const RecordFieldTable<PlainValueRecord> fields = {
+      StringField("value", &PlainValueRecord::value),
+  };
+  return fields;
+}
+
+// Decoded after the table, as an object of its own class.
+constexpr std::string_view kValueField = "value";
+
+const RecordFieldTable<DynamicVariableRecord>& DynamicVariableFields() {
+  using R = DynamicVariableRecord;
+  static const RecordFieldTable<DynamicVariableRecord> fields = {
+      BoolField("autounset", &R::autounset),
+      BoolField("checkonce", &R::checkonce),
+      BoolField("ignorefailure", &R::ignorefailure),
+      StringField("conditionid", &R::conditionid),
+      OpaqueField("filters", "Ljava/util/List;", &R::filters),
+      StringField("name", &R::name),
+      LaterDecodedField<R>(std::string(kValueField), ClassSignature(kPlainValueClassName),
+                           [](const R& variable) {
+                             if (!variable.value) return JavaRef();
+                             JavaObjectBuilder builder(PlainValueClassDesc());
+                             PlainValueFields().Write(*variable.value, &builder);
+                             return builder.Build();
+                           }),
+  };
+  return fields;
+}
+
 JavaRef DynamicVariableToJava(const DynamicVariableRecord& variable) {
-  JavaRef value;
-  if (variable.value) {
-    value =
-        JavaObjectBuilder(PlainValueClassDesc()).SetString("value", variable.value->value).Build();
-  }
-  return JavaObjectBuilder(DynamicVariableClassDesc())
-      .SetBool("autounset", variable.autounset)
-      .SetBool("checkonce", variable.checkonce)
-      .SetBool("ignorefailure", variable.ignorefailure)
-      .SetString("conditionid", variable.conditionid)
-      .SetRef("filters", OpaqueToJava(variable.filters))
-      .SetString("name", variable.name)
-      .SetRef("value", value)
-      .Build();
+  JavaObjectBuilder builder(DynamicVariableClassDesc());
+  DynamicVariableFields().Write(variable, &builder);
+  return builder.Build();
 }
 
 bool DynamicVariableFromJava(const JavaRef& ref, RecordDecodeContext* context,
@@ -33,19 +53,17 @@ bool DynamicVariableFromJava(const JavaRef& ref, RecordDecodeContext* context,
   JavaFieldReader f(*object, context);
   DynamicVariableRecord variable;
   JavaRef value;
-  bool ok = f.Bool("autounset", &variable.autounset, err) &&
-            f.Bool("checkonce", &variable.checkonce, err) &&
-            f.Bool("ignorefailure", &variable.ignorefailure, err) &&
-            f.String("conditionid", &variable.conditionid, err) &&
-            f.Opaque("filters", &variable.filters, err) && f.String("name", &variable.name, err) &&
-            f.Ref("value", &value, err);
-  if (!ok) return false;
+  if (!DynamicVariableFields().Read(f, &variable, err) || !f.Ref(kValueField, &value, err)) {
+    return false;
+  }
   if (value) {
     const JavaObject* plain =
-        ExpectJavaObject(value, *PlainValueClassDesc(), f.Where("value"), err);
+        ExpectJavaObject(value, *PlainValueClassDesc(), f.Where(kValueField), err);
     if (plain == nullptr) return false;
     PlainValueRecord plain_value;
-    if (!JavaFieldReader(*plain, context).String("value", &plain_value.value, err)) return false;
+    if (!PlainValueFields().Read(JavaFieldReader(*plain, context), &plain_value, err)) {
+      return false;
+    }
     variable.value = std::move(plain_value);
   }
   *out = std::move(variable);
@@ -55,19 +73,16 @@ bool DynamicVariableFromJava(const JavaRef& ref, RecordDecodeContext* context,
 }  // namespace
 
 const JavaClassDescPtr& DynamicVariableClassDesc() {
-  static const JavaClassDescPtr desc = MakeClassDesc(
-      std::string(kDynamicVariableClassName), kDynamicVariableSerialVersion, kScSerializable,
-      {PrimitiveField('Z', "autounset"), PrimitiveField('Z', "checkonce"),
-       PrimitiveField('Z', "ignorefailure"), ObjectField("conditionid", "Ljava/lang/String;"),
-       ObjectField("filters", "Ljava/util/List;"), ObjectField("name", "Ljava/lang/String;"),
-       ObjectField("value", "Lcom/izforge/izpack/core/variable/PlainValue;")});
+  static const JavaClassDescPtr desc =
+      MakeClassDesc(std::string(kDynamicVariableClassName), kDynamicVariableSerialVersion,
+                    kScSerializable, DynamicVariableFields().Declarations());
   return desc;
 }
 
 const JavaClassDescPtr& PlainValueClassDesc() {
   static const JavaClassDescPtr desc =
       MakeClassDesc(std::string(kPlainValueClassName), kPlainValueSerialVersion, kScSerializable,
-                    {ObjectField("value", "Ljava/lang/String;")});
+                    PlainValueFields().Declarations());
   return desc;
 }
 

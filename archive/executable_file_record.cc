@@ -3,32 +3,43 @@
 #include <utility>
 
 #include "archive/object_stream_format.h"
+#include "archive/record_field_table.h"
 
 namespace tarvenix {
 
+namespace {
+
+const RecordFieldTable<ExecutableFileRecord>& ExecutableFileFields() {
+  using R = ExecutableFileRecord;
+  static const RecordFieldTable<ExecutableFileRecord> fields = {
+      IntField("executionStage", &R::execution_stage),
+      BoolField("keepFile", &R::keep_file),
+      IntField("onFailure", &R::on_failure),
+      IntField("type", &R::type),
+      ConvertedField("argList", "Ljava/util/List;", &R::arg_list, StringListToJava,
+                     StringListFromJava),
+      StringField("condition", &R::condition),
+      StringField("mainClass", &R::main_class),
+      ConvertedField("osList", "Ljava/util/List;", &R::os_list, OsModelListToJava,
+                     OsModelListFromJava),
+      StringField("path", &R::path),
+  };
+  return fields;
+}
+
+}  // namespace
+
 const JavaClassDescPtr& ExecutableFileClassDesc() {
-  static const JavaClassDescPtr desc = MakeClassDesc(
-      std::string(kExecutableFileClassName), kExecutableFileSerialVersion, kScSerializable,
-      {PrimitiveField('I', "executionStage"), PrimitiveField('Z', "keepFile"),
-       PrimitiveField('I', "onFailure"), PrimitiveField('I', "type"),
-       ObjectField("argList", "Ljava/util/List;"), ObjectField("condition", "Ljava/lang/String;"),
-       ObjectField("mainClass", "Ljava/lang/String;"), ObjectField("osList", "Ljava/util/List;"),
-       ObjectField("path", "Ljava/lang/String;")});
+  static const JavaClassDescPtr desc =
+      MakeClassDesc(std::string(kExecutableFileClassName), kExecutableFileSerialVersion,
+                    kScSerializable, ExecutableFileFields().Declarations());
   return desc;
 }
 
 JavaRef ExecutableFileToJava(const ExecutableFileRecord& file) {
-  return JavaObjectBuilder(ExecutableFileClassDesc())
-      .SetInt("executionStage", file.execution_stage)
-      .SetBool("keepFile", file.keep_file)
-      .SetInt("onFailure", file.on_failure)
-      .SetInt("type", file.type)
-      .SetRef("argList", StringListToJava(file.arg_list))
-      .SetString("condition", file.condition)
-      .SetString("mainClass", file.main_class)
-      .SetRef("osList", OsModelListToJava(file.os_list))
-      .SetString("path", file.path)
-      .Build();
+  JavaObjectBuilder builder(ExecutableFileClassDesc());
+  ExecutableFileFields().Write(file, &builder);
+  return builder.Build();
 }
 
 bool ExecutableFileFromJava(const JavaRef& ref, RecordDecodeContext* context,
@@ -36,18 +47,8 @@ bool ExecutableFileFromJava(const JavaRef& ref, RecordDecodeContext* context,
   const JavaObject* object =
       ExpectJavaObject(ref, *ExecutableFileClassDesc(), "ExecutableFile", err);
   if (object == nullptr) return false;
-  JavaFieldReader f(*object, context);
   ExecutableFileRecord file;
-  JavaRef args, os_list;
-  bool ok = f.Int("executionStage", &file.execution_stage, err) &&
-            f.Bool("keepFile", &file.keep_file, err) && f.Int("onFailure", &file.on_failure, err) &&
-            f.Int("type", &file.type, err) && f.Ref("argList", &args, err) &&
-            StringListFromJava(args, context, f.Where("argList"), &file.arg_list, err) &&
-            f.String("condition", &file.condition, err) &&
-            f.String("mainClass", &file.main_class, err) && f.Ref("osList", &os_list, err) &&
-            OsModelListFromJava(os_list, context, f.Where("osList"), &file.os_list, err) &&
-            f.String("path", &file.path, err);
-  if (!ok) return false;
+  if (!ExecutableFileFields().Read(JavaFieldReader(*object, context), &file, err)) return false;
   *out = std::move(file);
   return true;
 }

@@ -5,45 +5,74 @@
 
 #include "archive/java_modified_utf8.h"
 #include "archive/object_stream_format.h"
+#include "archive/record_field_table.h"
 
 namespace tarvenix {
 
+namespace {
+
+using StringPairs = std::vector<std::pair<std::string, std::string>>;
+
+// Fails on what the written TreeMap cannot hold: a repeated key, or one that
+// is not valid UTF-8 and so has no place in the map's order.
+bool CheckModifier(const StringPairs& modifier, const std::string& what, std::string* err) {
+  if (!CheckUniqueKeys(modifier, what + " modifier", err)) return false;
+  std::u16string key;
+  for (const auto& entry : modifier) {
+    if (!Utf8ToUtf16(entry.first, &key)) {
+      *err = what + ": modifier key is not valid UTF-8";
+      return false;
+    }
+  }
+  return true;
+}
+
+// A TreeMap of strings iterates in String.compareTo order: by UTF-16 units.
+// REQUIRES: CheckModifier accepted `modifier`.
+JavaRef ModifierToJava(const StringPairs& modifier) {
+  std::vector<std::pair<std::u16string, const std::pair<std::string, std::string>*>> sorted;
+  for (const auto& entry : modifier) {
+    std::u16string key;
+    Utf8ToUtf16(entry.first, &key);
+    sorted.emplace_back(std::move(key), &entry);
+  }
+  std::sort(sorted.begin(), sorted.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  JavaEntries entries;
+  for (const auto& [key, entry] : sorted) {
+    entries.emplace_back(MakeJavaString(entry->first), MakeJavaString(entry->second));
+  }
+  return MakeTreeMap(std::move(entries));
+}
+
+const RecordFieldTable<GuiPrefsRecord>& GuiPrefsFields() {
+  using R = GuiPrefsRecord;
+  static const RecordFieldTable<GuiPrefsRecord> fields = {
+      IntField("height", &R::height),
+      BoolField("resizable", &R::resizable),
+      IntField("width", &R::width),
+      OpaqueField("lookAndFeelMapping", "Ljava/util/TreeMap;", &R::look_and_feel_mapping),
+      ConvertedField("modifier", "Ljava/util/TreeMap;", &R::modifier, ModifierToJava,
+                     StringPairsFromJava),
+  };
+  return fields;
+}
+
+}  // namespace
+
 const JavaClassDescPtr& GuiPrefsClassDesc() {
-  static const JavaClassDescPtr desc = MakeClassDesc(
-      std::string(kGuiPrefsClassName), kGuiPrefsSerialVersion, kScSerializable,
-      {PrimitiveField('I', "height"), PrimitiveField('Z', "resizable"),
-       PrimitiveField('I', "width"), ObjectField("lookAndFeelMapping", "Ljava/util/TreeMap;"),
-       ObjectField("modifier", "Ljava/util/TreeMap;")});
+  static const JavaClassDescPtr desc =
+      MakeClassDesc(std::string(kGuiPrefsClassName), kGuiPrefsSerialVersion, kScSerializable,
+                    GuiPrefsFields().Declarations());
   return desc;
 }
 
 bool EncodeGuiPrefs(const GuiPrefsRecord& prefs, std::string* out, std::string* err) {
   const std::string what(kGuiPrefsResourceName);
-  if (!CheckUniqueKeys(prefs.modifier, what + " modifier", err)) return false;
-  // A TreeMap of strings iterates in String.compareTo order: by UTF-16 units.
-  std::vector<std::pair<std::u16string, const std::pair<std::string, std::string>*>> sorted;
-  for (const auto& entry : prefs.modifier) {
-    std::u16string key;
-    if (!Utf8ToUtf16(entry.first, &key)) {
-      *err = what + ": modifier key is not valid UTF-8";
-      return false;
-    }
-    sorted.emplace_back(std::move(key), &entry);
-  }
-  std::sort(sorted.begin(), sorted.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  JavaEntries modifier;
-  for (const auto& [key, entry] : sorted) {
-    modifier.emplace_back(MakeJavaString(entry->first), MakeJavaString(entry->second));
-  }
-  JavaRef object = JavaObjectBuilder(GuiPrefsClassDesc())
-                       .SetInt("height", prefs.height)
-                       .SetBool("resizable", prefs.resizable)
-                       .SetInt("width", prefs.width)
-                       .SetRef("lookAndFeelMapping", OpaqueToJava(prefs.look_and_feel_mapping))
-                       .SetRef("modifier", MakeTreeMap(std::move(modifier)))
-                       .Build();
-  return EncodeRecordStream(object, what, out, err);
+  if (!CheckModifier(prefs.modifier, what, err)) return false;
+  JavaObjectBuilder builder(GuiPrefsClassDesc());
+  GuiPrefsFields().Write(prefs, &builder);
+  return EncodeRecordStream(builder.Build(), what, out, err);
 }
 
 bool DecodeGuiPrefs(std::string_view data, GuiPrefsRecord* out, std::string* err) {
@@ -53,15 +82,10 @@ bool DecodeGuiPrefs(std::string_view data, GuiPrefsRecord* out, std::string* err
   const JavaObject* object = ExpectJavaObject(content, *GuiPrefsClassDesc(), what, err);
   if (object == nullptr) return false;
   RecordDecodeContext context(data.size());
-  JavaFieldReader f(*object, &context);
   GuiPrefsRecord prefs;
-  JavaRef modifier;
-  bool ok = f.Int("height", &prefs.height, err) && f.Bool("resizable", &prefs.resizable, err) &&
-            f.Int("width", &prefs.width, err) &&
-            f.Opaque("lookAndFeelMapping", &prefs.look_and_feel_mapping, err) &&
-            f.Ref("modifier", &modifier, err) &&
-            StringPairsFromJava(modifier, &context, f.Where("modifier"), &prefs.modifier, err);
-  if (!ok) return FailWithContext(what, err);
+  if (!GuiPrefsFields().Read(JavaFieldReader(*object, &context), &prefs, err)) {
+    return FailWithContext(what, err);
+  }
   *out = std::move(prefs);
   return true;
 }

@@ -4,36 +4,42 @@
 
 #include "archive/collections.h"
 #include "archive/object_stream_format.h"
+#include "archive/record_field_table.h"
 
 namespace tarvenix {
 
+namespace {
+
+const RecordFieldTable<OsModelRecord>& OsModelFields() {
+  using R = OsModelRecord;
+  static const RecordFieldTable<OsModelRecord> fields = {
+      StringField("arch", &R::arch),       StringField("family", &R::family),
+      StringField("jre", &R::jre),         StringField("name", &R::name),
+      StringField("version", &R::version),
+  };
+  return fields;
+}
+
+}  // namespace
+
 const JavaClassDescPtr& OsModelClassDesc() {
-  static const JavaClassDescPtr desc = MakeClassDesc(
-      std::string(kOsModelClassName), kOsModelSerialVersion, kScSerializable,
-      {ObjectField("arch", "Ljava/lang/String;"), ObjectField("family", "Ljava/lang/String;"),
-       ObjectField("jre", "Ljava/lang/String;"), ObjectField("name", "Ljava/lang/String;"),
-       ObjectField("version", "Ljava/lang/String;")});
+  static const JavaClassDescPtr desc =
+      MakeClassDesc(std::string(kOsModelClassName), kOsModelSerialVersion, kScSerializable,
+                    OsModelFields().Declarations());
   return desc;
 }
 
 JavaRef OsModelToJava(const OsModelRecord& model) {
-  return JavaObjectBuilder(OsModelClassDesc())
-      .SetString("arch", model.arch)
-      .SetString("family", model.family)
-      .SetString("jre", model.jre)
-      .SetString("name", model.name)
-      .SetString("version", model.version)
-      .Build();
+  JavaObjectBuilder builder(OsModelClassDesc());
+  OsModelFields().Write(model, &builder);
+  return builder.Build();
 }
 
 bool OsModelFromJava(const JavaRef& ref, RecordDecodeContext* context, OsModelRecord* out,
                      std::string* err) {
   const JavaObject* object = ExpectJavaObject(ref, *OsModelClassDesc(), "OsModel", err);
   if (object == nullptr) return false;
-  JavaFieldReader fields(*object, context);
-  return fields.String("arch", &out->arch, err) && fields.String("family", &out->family, err) &&
-         fields.String("jre", &out->jre, err) && fields.String("name", &out->name, err) &&
-         fields.String("version", &out->version, err);
+  return OsModelFields().Read(JavaFieldReader(*object, context), out, err);
 }
 
 JavaRef OsModelListToJava(const std::vector<OsModelRecord>& models) {

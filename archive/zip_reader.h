@@ -54,13 +54,12 @@ class ZipReader {
 
  private:
   ZipReader() = default;
+  // Finds the end records, locates the central directory and reads it.
   bool Load(std::string* err);
-  // When a ZIP64 end locator precedes the end record at `end_pos`, replaces
-  // the end record's values with the ZIP64 ones and sets *directory_end to
-  // the ZIP64 end record's position. True when there is none.
-  bool LoadZip64End(uint64_t end_pos, uint64_t* entries_on_disk, uint64_t* entry_count,
-                    uint64_t* directory_size, uint64_t* directory_offset, uint64_t* directory_end,
-                    std::string* err) const;
+  // Reads the `entry_count` entries of the central directory at
+  // directory_start_, which must hold exactly them.
+  bool ReadCentralDirectory(uint64_t entry_count, uint64_t directory_size,
+                            uint64_t directory_offset, std::string* err);
 
   std::shared_ptr<const ZipFileHandle> file_;
   uint64_t archive_start_ = 0;
