@@ -208,70 +208,84 @@ char* searchJavaInPathEnvironmentVar(char* path) {
   return nullptr;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // Older kernels start a program with no arguments at all if asked to.
-  char* noArguments[] = {const_cast<char*>(""), nullptr};
-  if (argc < 1 || argv[0] == nullptr) {
-    argc = 1;
-    argv = noArguments;
+// Older kernels start a program with no arguments at all if asked to; the
+// launcher then goes on as if argument 0 were empty.
+void useEmptyArgumentZeroWhenMissing(int* argc, char*** argv) {
+  static char* noArguments[] = {const_cast<char*>(""), nullptr};
+  if (*argc < 1 || (*argv)[0] == nullptr) {
+    *argc = 1;
+    *argv = noArguments;
   }
+}
+
+// Room for "java -jar", the arguments and the closing null pointer.
+char** allocateRuntimeArguments(int argc) {
   char** newArgv = static_cast<char**>(calloc(static_cast<size_t>(argc) + 5, sizeof(char*)));
   if (newArgv == nullptr) refuse("Out of memory");
+  return newArgv;
+}
+
+// A copy of PATH for the runtime search to cut up; empty when unset.
+char* copyPathVariable() {
   const char* pathValue = getenv("PATH");
-  const bool searchEnabled = getenv("JLAUNCHER_SEARCH_ENABLE") != nullptr;
   char* pathCopy = strdup(pathValue != nullptr ? pathValue : "");
   if (pathCopy == nullptr) refuse("Out of memory");
+  return pathCopy;
+}
 
+// Fills `exePath` with this program's own path (empty when /proc cannot tell)
+// and returns its directory, kept in `exeScratch`.
+const char* readLauncherLocation(char* exePath, char* exeScratch) {
   puts("Check exe path on linux");
-  char exePath[kTextBufferSize];
-  ssize_t exeLength = readlink("/proc/self/exe", exePath, sizeof exePath - 1);
+  ssize_t exeLength = readlink("/proc/self/exe", exePath, kTextBufferSize - 1);
   if (exeLength < 0) exeLength = 0;
   exePath[exeLength] = '\0';
   printf("FullExe path1 is: %s\n", exePath);
-  char exeScratch[kTextBufferSize];
   memcpy(exeScratch, exePath, static_cast<size_t>(exeLength) + 1);
   const char* launcherDir = dirname(exeScratch);
   printf("Exe path is: %s\n", launcherDir);
+  return launcherDir;
+}
 
+// The runtime delivered beside the launcher or, when the search is switched
+// on, the one of JAVA_HOME or PATH; nullptr when none is accepted.
+char* findRuntime(const char* launcherDir, bool searchEnabled, char* pathCopy) {
   puts("Search java from relative path ----");
   char* runtime = searchJavaInRelativePath(launcherDir, "/jre/bin/java");
   if (runtime == nullptr && searchEnabled) {
     runtime = searchJavaInJavaHome();
     if (runtime == nullptr) runtime = searchJavaInPathEnvironmentVar(pathCopy);
   }
-  if (runtime == nullptr) {
-    puts("Please install Java JRE 17.0.6 or a more recent version");
-    return 1;
-  }
+  return runtime;
+}
 
-  newArgv[0] = const_cast<char*>("java");
-  newArgv[1] = const_cast<char*>("-jar");
-  char startDir[kTextBufferSize];
-  readWorkingDirectory(startDir);
-  // A candidate formed from a relative JAVA_HOME or PATH entry, or from "."
-  // when /proc/self/exe could not be read, was probed from the start
-  // directory; after the change of directory it would name another file.
-  if (runtime[0] != '/') {
-    char* absolute = static_cast<char*>(malloc(kTextBufferSize));
-    if (absolute == nullptr) refuse("Out of memory");
-    const int length = snprintf(absolute, kTextBufferSize, "%s/%s", startDir, runtime);
-    if (length < 0 || static_cast<size_t>(length) >= kTextBufferSize) {
-      refuse("Runtime path is too long (%d bytes, at most %zu)", length, kTextBufferSize - 1);
-    }
-    runtime = absolute;
+// A candidate formed from a relative JAVA_HOME or PATH entry, or from "."
+// when /proc/self/exe could not be read, was probed from the start
+// directory; after the change of directory it would name another file.
+char* runtimeFromStartDirectory(char* runtime, const char* startDir) {
+  if (runtime[0] == '/') return runtime;
+  char* absolute = static_cast<char*>(malloc(kTextBufferSize));
+  if (absolute == nullptr) refuse("Out of memory");
+  const int length = snprintf(absolute, kTextBufferSize, "%s/%s", startDir, runtime);
+  if (length < 0 || static_cast<size_t>(length) >= kTextBufferSize) {
+    refuse("Runtime path is too long (%d bytes, at most %zu)", length, kTextBufferSize - 1);
   }
-  // The change of directory below is for the runtime's sake; what the user
-  // named relative to where they stand (an options file, a log file, an
-  // installation path) is resolved by the installer from this variable.
+  return absolute;
+}
+
+// The change of directory below is for the runtime's sake; what the user
+// named relative to where they stand (an options file, a log file, an
+// installation path) is resolved by the installer from this variable.
+void passStartDirectoryOn(const char* startDir) {
   if (setenv("TARVENIX_START_DIR", startDir, 1) != 0) {
     refuse("Cannot pass the start directory on: %s", strerror(errno));
   }
-  printf("current working dir : %s\n", startDir);
-  printf("av[0] %s\n", argv[0]);
-  char workDir[kTextBufferSize];
+}
 
+// Changes to the directory of argument 0 and leaves in it the archive name
+// the runtime is to open from there.
+void moveToArchiveDirectory(char** argv, const char* startDir, char* exePath) {
+  char workDir[kTextBufferSize];
   // The runtime takes the archive name relative to the directory the file was
   // started from, which is the name as typed, not the link target.
   char* lastSlash = strrchr(argv[0], '/');
@@ -298,7 +312,12 @@ int main(int argc, char** argv) {
   }
   readWorkingDirectory(workDir);
   printf("New current working dir %s\n", workDir);
+}
 
+// "java -jar" and the arguments, argument 0 being the archive name.
+void fillRuntimeArguments(char** newArgv, int argc, char** argv, const char* startDir) {
+  newArgv[0] = const_cast<char*>("java");
+  newArgv[1] = const_cast<char*>("-jar");
   for (int i = 0; i < argc; ++i) newArgv[i + 2] = argv[i];
   // A relative project file was named from the start directory, which is no
   // longer the working directory. Without user arguments the last entry is the
@@ -314,11 +333,42 @@ int main(int argc, char** argv) {
     newArgv[argc + 1] = absolute;
   }
   newArgv[argc + 2] = nullptr;
+}
 
+// Replaces the launcher with the runtime; returns 1 only when that fails.
+int startRuntime(const char* runtime, char** newArgv) {
   printf("Full command: %s\n", runtime);
   for (int i = 0; newArgv[i] != nullptr; ++i) printf("-args[%d] %s\n", i, newArgv[i]);
   fflush(stdout);
   execv(runtime, newArgv);
   perror("Exec error");
   return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  useEmptyArgumentZeroWhenMissing(&argc, &argv);
+  char** newArgv = allocateRuntimeArguments(argc);
+  const bool searchEnabled = getenv("JLAUNCHER_SEARCH_ENABLE") != nullptr;
+  char* pathCopy = copyPathVariable();
+
+  char exePath[kTextBufferSize];
+  char exeScratch[kTextBufferSize];
+  const char* launcherDir = readLauncherLocation(exePath, exeScratch);
+  char* runtime = findRuntime(launcherDir, searchEnabled, pathCopy);
+  if (runtime == nullptr) {
+    puts("Please install Java JRE 17.0.6 or a more recent version");
+    return 1;
+  }
+
+  char startDir[kTextBufferSize];
+  readWorkingDirectory(startDir);
+  runtime = runtimeFromStartDirectory(runtime, startDir);
+  passStartDirectoryOn(startDir);
+  printf("current working dir : %s\n", startDir);
+  printf("av[0] %s\n", argv[0]);
+  moveToArchiveDirectory(argv, startDir, exePath);
+  fillRuntimeArguments(newArgv, argc, argv, startDir);
+  return startRuntime(runtime, newArgv);
 }
