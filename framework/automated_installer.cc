@@ -63,7 +63,8 @@ int AutomatedInstaller::Run(const pugi::xml_document& answers,
   // The last page passed: the run ends as the user's Done would end it.
   std::string err;
   if (StopRequested(context_)) return Finish({kExitUnpacking, "", true});
-  if (!EndInstallation(*context_.data, &err)) return Finish({kExitFailed, err, false});
+  if (!EndInstallation(*context_.data, WritingFileSystem(context_), &err))
+    return Finish({kExitFailed, err, false});
   if (context_.rollback != nullptr) context_.rollback->Commit();
   return Finish({kExitDone, "", false});
 }
