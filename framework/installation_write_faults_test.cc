@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,7 +31,8 @@ namespace fs = std::filesystem;
 using Op = FaultInjectingFileSystem::Op;
 
 // Every path below `root` with its type, permission bits and, for a file,
-// its bytes, links not followed.
+// its size and a hash of its bytes (a failure message stays readable), links
+// not followed.
 std::map<std::string, std::string> Snapshot(const std::string& root) {
   std::map<std::string, std::string> paths;
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
@@ -39,7 +41,11 @@ std::map<std::string, std::string> Snapshot(const std::string& root) {
     struct stat st {};
     EXPECT_EQ(::lstat(it->path().c_str(), &st), 0) << it->path();
     std::string state = std::to_string(st.st_mode);
-    if (S_ISREG(st.st_mode)) state += " " + testing::ReadFile(it->path());
+    if (S_ISREG(st.st_mode)) {
+      const std::string bytes = testing::ReadFile(it->path());
+      state += " " + std::to_string(bytes.size()) + " bytes, hash " +
+               std::to_string(std::hash<std::string>()(bytes));
+    }
     paths[relative] = state;
   }
   return paths;
