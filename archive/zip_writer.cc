@@ -78,9 +78,13 @@ bool ZipWriter::Write(std::string_view data, std::string* err) {
   return true;
 }
 
+bool ZipWriter::WriteOut(const void* data, size_t size) {
+  return write_ ? write_(data, size) : WriteAll(fd_, data, size);
+}
+
 bool ZipWriter::Flush(std::string* err) {
   if (buffer_.empty()) return true;
-  if (!WriteAll(fd_, buffer_.data(), buffer_.size())) {
+  if (!WriteOut(buffer_.data(), buffer_.size())) {
     return Fail(display_name_ + ": write failed: " + ErrnoText(errno), err);
   }
   offset_ += buffer_.size();
@@ -228,7 +232,7 @@ bool ZipWriter::AppendPrecompressed(std::string_view deflated_part, std::string*
   if (deflated_part.size() >= kFlushThreshold) {
     // Large parts go straight out instead of through the buffer.
     if (!Flush(err)) return false;
-    if (!WriteAll(fd_, deflated_part.data(), deflated_part.size())) {
+    if (!WriteOut(deflated_part.data(), deflated_part.size())) {
       return Fail(display_name_ + ": write failed: " + ErrnoText(errno), err);
     }
     offset_ += deflated_part.size();

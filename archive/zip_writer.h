@@ -2,6 +2,7 @@
 #define ARCHIVE_ZIP_WRITER_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -51,6 +52,12 @@ class ZipWriter {
   ~ZipWriter();
   ZipWriter(const ZipWriter&) = delete;
   ZipWriter& operator=(const ZipWriter&) = delete;
+
+  // Writes of the archive's bytes go through `write` (all of `size` bytes or
+  // false with errno set) instead of straight to the descriptor, so that the
+  // caller's file-system layer sees them.
+  using WriteFunction = std::function<bool(const void* data, size_t size)>;
+  void set_write_function(WriteFunction write) { write_ = std::move(write); }
 
   // `name` must end in "/".
   bool AddDirectory(const std::string& name, int64_t mtime, std::string* err);
@@ -109,7 +116,10 @@ class ZipWriter {
   bool Write(std::string_view data, std::string* err);
   bool Flush(std::string* err);
 
+  bool WriteOut(const void* data, size_t size);
+
   int fd_;
+  WriteFunction write_;  // empty: WriteAll to fd_
   std::string display_name_;
   int level_;
   uint64_t prefix_ = 0;  // file position of the archive's first byte, when seekable

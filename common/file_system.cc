@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "common/file_util.h"
 #include "common/scoped_fd.h"
 #include "common/tree_removal.h"
 
@@ -30,6 +31,18 @@ class SystemFileSystem : public FileSystem {
     if (!dir.valid()) return std::nullopt;
     return DirectoryNamesAt(dir.get());
   }
+  int OpenAt(int dir_fd, const std::string& name, int flags, mode_t mode) override {
+    return ::openat(dir_fd, name.c_str(), flags, mode);
+  }
+  int UnlinkAt(int dir_fd, const std::string& name, int flags) override {
+    return ::unlinkat(dir_fd, name.c_str(), flags);
+  }
+  int LstatAt(int dir_fd, const std::string& name, struct stat* st) override {
+    return ::fstatat(dir_fd, name.c_str(), st, AT_SYMLINK_NOFOLLOW);
+  }
+  std::optional<std::vector<std::string>> ReadDirAt(int dir_fd) override {
+    return DirectoryNamesAt(dir_fd);
+  }
 };
 
 }  // namespace
@@ -52,6 +65,23 @@ bool FileSystem::WriteAll(int fd, const void* data, size_t size) {
   return true;
 }
 
+bool FileSystem::MakeDirectories(const std::string& path, mode_t mode, std::string* err) {
+  size_t slash = path.find('/', 1);
+  for (;;) {
+    const std::string level = path.substr(0, slash);
+    struct stat st {};
+    // Levels that exist are left alone, so only a directory actually made
+    // can fail the way a full disk or a refused write fails it.
+    if (!level.empty() && (Lstat(level, &st) != 0 || !S_ISDIR(st.st_mode)) &&
+        Mkdir(level, mode) != 0 && errno != EEXIST) {
+      *err = level + ": cannot create the directory: " + ErrnoText(errno);
+      return false;
+    }
+    if (slash == std::string::npos) return true;
+    slash = path.find('/', slash + 1);
+  }
+}
+
 FileSystem& RealFileSystem() {
   static SystemFileSystem real;
   return real;
@@ -61,6 +91,7 @@ bool FaultInjectingFileSystem::Fails(Op op) {
   if (op != op_ || op == Op::kWrite) return false;
   std::lock_guard lock(mutex_);
   if (count_++ < after_) return false;
+  if (span_ == Span::kOnce && failed_) return false;
   failed_ = true;
   errno = error_;
   return true;
@@ -78,6 +109,7 @@ int FaultInjectingFileSystem::Open(const std::string& path, int flags, mode_t mo
 ssize_t FaultInjectingFileSystem::Write(int fd, const void* data, size_t size) {
   if (op_ == Op::kWrite) {
     std::lock_guard lock(mutex_);
+    if (span_ == Span::kOnce && failed_) return RealFileSystem().Write(fd, data, size);
     const uint64_t room = after_ > count_ ? after_ - count_ : 0;
     if (room == 0 && size > 0) {
       failed_ = true;
@@ -115,6 +147,23 @@ int FaultInjectingFileSystem::Lstat(const std::string& path, struct stat* st) {
 std::optional<std::vector<std::string>> FaultInjectingFileSystem::ReadDir(const std::string& path) {
   if (Fails(Op::kReadDir)) return std::nullopt;
   return RealFileSystem().ReadDir(path);
+}
+
+int FaultInjectingFileSystem::OpenAt(int dir_fd, const std::string& name, int flags, mode_t mode) {
+  return Fails(Op::kOpen) ? -1 : RealFileSystem().OpenAt(dir_fd, name, flags, mode);
+}
+
+int FaultInjectingFileSystem::UnlinkAt(int dir_fd, const std::string& name, int flags) {
+  return Fails(Op::kUnlink) ? -1 : RealFileSystem().UnlinkAt(dir_fd, name, flags);
+}
+
+int FaultInjectingFileSystem::LstatAt(int dir_fd, const std::string& name, struct stat* st) {
+  return Fails(Op::kLstat) ? -1 : RealFileSystem().LstatAt(dir_fd, name, st);
+}
+
+std::optional<std::vector<std::string>> FaultInjectingFileSystem::ReadDirAt(int dir_fd) {
+  if (Fails(Op::kReadDir)) return std::nullopt;
+  return RealFileSystem().ReadDirAt(dir_fd);
 }
 
 }  // namespace tarvenix

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -46,28 +45,6 @@ bool WriteStringToFile(const std::string& path, std::string_view data, std::stri
   }
   if (::close(fd.Release()) != 0) {
     *err = path + ": " + ErrnoText(errno);
-    return false;
-  }
-  return true;
-}
-
-bool ReplaceFile(const std::string& path, std::string_view data, std::string* err) {
-  static std::atomic<unsigned> counter{0};
-  const std::string temp =
-      path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-  ScopedFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-  if (!fd.valid()) {
-    *err = path + ": " + ErrnoText(errno);
-    return false;
-  }
-  struct stat st {};
-  bool ok = WriteAll(fd.get(), data.data(), data.size()) &&
-            (::stat(path.c_str(), &st) != 0 || ::fchmod(fd.get(), st.st_mode & 07777) == 0) &&
-            ::fsync(fd.get()) == 0;
-  if (ok) ok = ::close(fd.Release()) == 0;
-  if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-    *err = path + ": " + ErrnoText(errno);
-    ::unlink(temp.c_str());
     return false;
   }
   return true;

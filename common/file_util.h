@@ -17,14 +17,6 @@ bool ReadFileToString(const std::string& path, std::string* out, std::string* er
 bool WriteStringToFile(const std::string& path, std::string_view data, std::string* err,
                        int mode = 0644);
 
-// Replaces the file at `path` with `data` so that it holds either its old
-// contents or all of the new, never a part: the data goes to a new file
-// beside it (created exclusively, so no link planted there is followed),
-// is synced, and is renamed over `path`. An existing file's permission bits
-// are kept; a new file gets 0666 less the umask. On failure the temporary
-// file is removed and *err names `path`.
-bool ReplaceFile(const std::string& path, std::string_view data, std::string* err);
-
 // Copies the whole file at `path` into `out_fd`, from that descriptor's
 // offset on, and adds the number of bytes copied to *copied when given.
 // Errors name the side that failed: "<in_label>: <errno text>" when opening

@@ -2,7 +2,7 @@
 
 #include "common/test_support.h"
 
-namespace tarvenix::testing {
+namespace tarvenix::test {
 namespace {
 
 // Tests read a program that cannot be run the way a shell reports it.
@@ -35,4 +35,4 @@ TEST(RunProcessTest, ProgramsThatCannotRunEndAsAShellReportsThem) {
 }
 
 }  // namespace
-}  // namespace tarvenix::testing
+}  // namespace tarvenix::test

@@ -12,16 +12,16 @@ namespace {
 
 // Works through descriptors relative to the parent and never follows a link,
 // so that a link swapped in while the tree is removed cannot lead outside it.
-void RemoveEntryAt(int parent_fd, const std::string& name, std::string_view kept_name) {
+void RemoveEntryAt(int parent_fd, const std::string& name, std::string_view kept_name,
+                   FileSystem& fs) {
   struct stat st;
-  if (::fstatat(parent_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+  if (fs.LstatAt(parent_fd, name, &st) != 0) return;
   if (S_ISDIR(st.st_mode)) {
-    ScopedFd sub(
-        ::openat(parent_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (sub.valid()) EmptyDirectoryAt(sub.get(), kept_name);
-    (void)::unlinkat(parent_fd, name.c_str(), AT_REMOVEDIR);
+    ScopedFd sub(fs.OpenAt(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0));
+    if (sub.valid()) EmptyDirectoryAt(sub.get(), kept_name, fs);
+    (void)fs.UnlinkAt(parent_fd, name, AT_REMOVEDIR);
   } else {
-    (void)::unlinkat(parent_fd, name.c_str(), 0);
+    (void)fs.UnlinkAt(parent_fd, name, 0);
   }
 }
 
@@ -47,11 +47,11 @@ std::optional<std::vector<std::string>> DirectoryNamesAt(int dir_fd) {
   return names;
 }
 
-void EmptyDirectoryAt(int dir_fd, std::string_view kept_name) {
-  std::optional<std::vector<std::string>> names = DirectoryNamesAt(dir_fd);
+void EmptyDirectoryAt(int dir_fd, std::string_view kept_name, FileSystem& fs) {
+  std::optional<std::vector<std::string>> names = fs.ReadDirAt(dir_fd);
   if (!names) return;
   for (const std::string& name : *names) {
-    if (kept_name.empty() || name != kept_name) RemoveEntryAt(dir_fd, name, kept_name);
+    if (kept_name.empty() || name != kept_name) RemoveEntryAt(dir_fd, name, kept_name, fs);
   }
 }
 
@@ -60,15 +60,15 @@ bool PathExists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-bool DeleteRecursively(const std::string& path) {
+bool DeleteRecursively(const std::string& path, FileSystem& fs) {
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) return true;
+  if (fs.Lstat(path, &st) != 0) return true;
   if (S_ISDIR(st.st_mode)) {
-    ScopedFd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (dir.valid()) EmptyDirectoryAt(dir.get());
-    ::rmdir(path.c_str());
+    ScopedFd dir(fs.Open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0));
+    if (dir.valid()) EmptyDirectoryAt(dir.get(), {}, fs);
+    (void)fs.UnlinkAt(AT_FDCWD, path, AT_REMOVEDIR);
   } else {
-    ::unlink(path.c_str());
+    (void)fs.Unlink(path);
   }
   return !PathExists(path);
 }

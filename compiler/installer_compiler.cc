@@ -9,10 +9,10 @@
 
 #include "archive/pack_info_record.h"
 #include "archive/zip_writer.h"
+#include "common/atomic_file.h"
 #include "common/file_util.h"
 #include "common/scoped_fd.h"
 #include "compiler/archive_plan.h"
-#include "compiler/atomic_output_file.h"
 #include "compiler/descriptor_records.h"
 #include "compiler/engine_forms.h"
 #include "compiler/pack_catalogue.h"
@@ -114,8 +114,8 @@ class Compilation {
       return false;
     }
 
-    AtomicOutputFile out;
-    if (!out.Open(options_.output, err_) ||
+    AtomicFile out(RealFileSystem());
+    if (!out.Open(options_.output, err_, {.mode = 0755}) ||
         !CopyLauncher(d_.launcher, out.fd(), options_.output, err_)) {
       return false;
     }
@@ -144,7 +144,7 @@ class Compilation {
         !zip.Finish(err_)) {
       return false;
     }
-    return out.Commit(0755, err_);
+    return out.Commit(err_);
   }
 
  private:

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "common/atomic_file.h"
 #include "common/file_util.h"
 #include "common/scoped_fd.h"
 
@@ -107,7 +108,7 @@ bool ExportInstallPath(const std::string& file, std::string_view directory, std:
   }
   std::string text;
   if (!ReadFileToString(target, &text, err)) return false;
-  return ReplaceFile(target, KeptLines(text) + addition, err);
+  return ReplaceFile(RealFileSystem(), target, KeptLines(text) + addition, err);
 }
 
 }  // namespace tarvenix

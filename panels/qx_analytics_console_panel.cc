@@ -20,7 +20,8 @@ bool QXAnalyticsConsolePanel::Run(InstallData& data, Console& console) {
   (void)console.WaitForByte();
 
   console.Println("Analytics service enabled");
-  JavaUserPreferences preferences = JavaUserPreferences::FromProperties(data.properties);
+  JavaUserPreferences preferences =
+      JavaUserPreferences::FromProperties(data.properties, WritingFileSystem(context_));
   std::string err;
   if (!RecordAnalyticsConsent(data.variables, preferences, &err)) {
     context_.logger->Warning("Cannot record the analytics consent: " + err);

@@ -86,7 +86,8 @@ void QXFinishConsolePanel::CloseInstallation(InstallData& data, Console& console
     console.Println("application installed on " + data.variables.Get("INSTALL_PATH").value_or(""));
     if (std::optional<bool> enabled =
             ProductAnalyticsSetting(data.variables.Get(kAnalyticsVariable))) {
-      JavaUserPreferences preferences = JavaUserPreferences::FromProperties(data.properties);
+      JavaUserPreferences preferences =
+          JavaUserPreferences::FromProperties(data.properties, WritingFileSystem(context_));
       std::string err;
       if (!StoreProductAnalyticsSetting(preferences, data.variables.Get("APP_VER").value_or(""),
                                         *enabled, &err)) {

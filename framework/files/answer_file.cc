@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <sstream>
 
+#include "common/atomic_file.h"
 #include "common/bounded_read.h"
 #include "common/file_util.h"
 #include "common/scoped_fd.h"
@@ -82,7 +83,7 @@ std::string AnswerFileWriter::ToString() const {
 }
 
 bool AnswerFileWriter::Save(const std::string& path, std::string* err) const {
-  return ReplaceFile(path, ToString(), err);
+  return ReplaceFile(RealFileSystem(), path, ToString(), err);
 }
 
 }  // namespace tarvenix

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "common/atomic_file.h"
 #include "common/file_util.h"
 #include "common/scoped_fd.h"
 
@@ -29,7 +30,8 @@ bool ReadInstallationInformationFile(const std::string& install_dir, Installatio
 
 bool WriteInstallationInformationFile(const std::string& install_dir,
                                       const std::vector<PackRecord>& packs,
-                                      const Variables& variables, std::string* err) {
+                                      const Variables& variables, std::string* err,
+                                      FileSystem& fs) {
   InstallationInformation info;
   info.packs = packs;
   InstallationInformation earlier;
@@ -54,7 +56,7 @@ bool WriteInstallationInformationFile(const std::string& install_dir,
   }
   const std::string path = InstallationInformationPath(install_dir);
   std::string why;
-  if (!ReplaceFile(path, bytes, &why)) {
+  if (!ReplaceFile(fs, path, bytes, &why)) {
     *err = "Failed to create file: " + path;
     return false;
   }

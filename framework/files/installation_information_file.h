@@ -6,6 +6,7 @@
 
 #include "archive/installation_information.h"
 #include "archive/pack_record.h"
+#include "common/file_system.h"
 #include "framework/base/variables.h"
 
 namespace tarvenix {
@@ -19,10 +20,12 @@ namespace tarvenix {
 // so a failed write leaves an earlier one as it was.
 // Errors: "Failed to create directory: <dir>", "Failed to create file:
 // <path>", and for an earlier file that exists but cannot be read or decoded
-// "Failed to read previous installation information".
+// "Failed to read previous installation information". The file is written
+// through `fs`.
 bool WriteInstallationInformationFile(const std::string& install_dir,
                                       const std::vector<PackRecord>& packs,
-                                      const Variables& variables, std::string* err);
+                                      const Variables& variables, std::string* err,
+                                      FileSystem& fs = RealFileSystem());
 
 // Reads the file of `install_dir`. *exists tells a missing file (false, no
 // error) from one that failed to read.

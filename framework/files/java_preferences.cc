@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/atomic_file.h"
 #include "common/file_util.h"
 #include "common/scoped_fd.h"
 #include "framework/files/java_preferences_lock.h"
@@ -75,31 +76,11 @@ bool ReadNodeFile(const std::string& path, PreferenceEntries* entries, bool* exi
 }
 
 // The runtime's own writer also goes through prefs.tmp, and only while
-// holding the lock, as we do.
-bool WriteNodeFile(const std::string& dir, const std::string& text, std::string* err) {
-  std::string temp = dir + "/" + kTempFile;
-  std::string target = dir + "/" + kPrefsFile;
-  if (::unlink(temp.c_str()) != 0 && errno != ENOENT) {
-    *err = temp + ": " + ErrnoText(errno);
-    return false;
-  }
-  ScopedFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-  if (!fd.valid()) {
-    *err = temp + ": " + ErrnoText(errno);
-    return false;
-  }
-  if (!WriteAll(fd.get(), text.data(), text.size()) || ::fsync(fd.get()) != 0) {
-    *err = temp + ": " + ErrnoText(errno);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  fd.Reset();
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    *err = "cannot rename " + temp + " to " + target + ": " + ErrnoText(errno);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return true;
+// holding the lock, as we do; like it, we create prefs.xml anew each time.
+bool WriteNodeFile(FileSystem& fs, const std::string& dir, const std::string& text,
+                   std::string* err) {
+  return ReplaceFile(fs, dir + "/" + kPrefsFile, text, err,
+                     {.temp_name = kTempFile, .keep_mode = false});
 }
 
 // A runtime that cached a node re-reads it only when prefs.xml's time in
@@ -132,9 +113,9 @@ bool StampNodeFile(const std::string& dir, int64_t previous_millis, std::string*
   return true;
 }
 
-bool MakeDirectory(const std::string& path, bool* created, std::string* err) {
+bool MakeDirectory(FileSystem& fs, const std::string& path, bool* created, std::string* err) {
   *created = false;
-  if (::mkdir(path.c_str(), 0777) == 0) {
+  if (fs.Mkdir(path, 0777) == 0) {
     *created = true;
     return true;
   }
@@ -175,17 +156,19 @@ std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\
 
 }  // namespace
 
-JavaUserPreferences::JavaUserPreferences(std::string base, std::string user_name)
+JavaUserPreferences::JavaUserPreferences(std::string base, std::string user_name, FileSystem& fs)
     : tree_(std::move(base) + "/.java/.userPrefs"),
-      lock_file_(tree_ + "/.user.lock." + user_name) {}
+      lock_file_(tree_ + "/.user.lock." + user_name),
+      fs_(&fs) {}
 
-JavaUserPreferences JavaUserPreferences::FromProperties(const SystemProperties& properties) {
+JavaUserPreferences JavaUserPreferences::FromProperties(const SystemProperties& properties,
+                                                        FileSystem& fs) {
   std::string home = properties.GetOr("user.home", "");
   if (home.empty()) home = PasswdField(true);
   std::string user = properties.GetOr("user.name", "");
   if (user.empty()) user = PasswdField(false);
   std::string base = properties.GetOr("java.util.prefs.userRoot", home);
-  return JavaUserPreferences(base, user);
+  return JavaUserPreferences(base, user, fs);
 }
 
 bool JavaUserPreferences::NodeDirectory(std::string_view node, std::string* dir,
@@ -238,7 +221,7 @@ bool JavaUserPreferences::EnsureTree(std::string* err) const {
   while (pos != std::string::npos) {
     pos = tree_.find('/', pos + 1);
     path = tree_.substr(0, pos);
-    if (!MakeDirectory(path, &created, err)) return false;
+    if (!MakeDirectory(*fs_, path, &created, err)) return false;
   }
   if (created && ::chmod(tree_.c_str(), 0700) != 0) {
     *err = tree_ + ": " + ErrnoText(errno);
@@ -286,8 +269,9 @@ bool JavaUserPreferences::Update(std::string_view node,
   for (size_t i = 0; i < names.size(); ++i) {
     path += "/" + names[i];
     bool created = false;
-    if (!MakeDirectory(path, &created, err)) return false;
-    if (created && i + 1 < names.size() && !WriteNodeFile(path, EncodePreferencesXml({}), err)) {
+    if (!MakeDirectory(*fs_, path, &created, err)) return false;
+    if (created && i + 1 < names.size() &&
+        !WriteNodeFile(*fs_, path, EncodePreferencesXml({}), err)) {
       return false;
     }
   }
@@ -295,7 +279,7 @@ bool JavaUserPreferences::Update(std::string_view node,
   int64_t previous_millis = 0;
   struct stat st {};
   if (exists && ::stat(prefs_file.c_str(), &st) == 0) previous_millis = MillisOf(st.st_mtim);
-  return WriteNodeFile(dir, EncodePreferencesXml(after), err) &&
+  return WriteNodeFile(*fs_, dir, EncodePreferencesXml(after), err) &&
          StampNodeFile(dir, previous_millis, err);
 }
 

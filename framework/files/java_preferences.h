@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/file_system.h"
 #include "framework/base/system_properties.h"
 #include "framework/files/java_preferences_xml.h"
 
@@ -33,13 +34,15 @@ namespace tarvenix {
 class JavaUserPreferences {
  public:
   // `base` is the directory above ".java/.userPrefs"; `user_name` names the
-  // lock file (the runtime's user.name).
-  JavaUserPreferences(std::string base, std::string user_name);
+  // lock file (the runtime's user.name). Directories and files are written
+  // through `fs`, which must outlive this object.
+  JavaUserPreferences(std::string base, std::string user_name, FileSystem& fs = RealFileSystem());
 
   // The tree a runtime started with `properties` uses: java.util.prefs.userRoot
   // or user.home, and user.name; a missing user.home or user.name is taken from
   // the account's passwd entry, as the runtime does (it never reads $HOME).
-  static JavaUserPreferences FromProperties(const SystemProperties& properties);
+  static JavaUserPreferences FromProperties(const SystemProperties& properties,
+                                            FileSystem& fs = RealFileSystem());
 
   // "<base>/.java/.userPrefs" and its lock file.
   const std::string& tree() const { return tree_; }
@@ -85,6 +88,7 @@ class JavaUserPreferences {
   std::string tree_;
   std::string lock_file_;
   std::chrono::milliseconds lock_timeout_{10000};
+  FileSystem* fs_;
 };
 
 }  // namespace tarvenix

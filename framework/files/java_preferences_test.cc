@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -13,6 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "common/file_system.h"
 #include "common/scoped_fd.h"
 #include "common/test_support.h"
 #include "framework/files/java_preferences_test_support.h"
@@ -398,6 +400,53 @@ TEST_F(JavaPreferencesTest, LeavesAFileTheRuntimeCannotReadAsItIs) {
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   for (const Case& c : cases) {
     EXPECT_TRUE(fs::exists(NodeDir("/broken/" + c.name) + "/IncorrectFormatPrefs.xml")) << c.name;
+  }
+}
+
+// Each write step of a store failing in turn, from its first call on: the
+// store reports the failure naming the file, and the node holds either its
+// old keys or all of the new ones, with no temporary file left beside it.
+TEST_F(JavaPreferencesTest, AFailingWriteLeavesTheNodeWhole) {
+  using Op = FaultInjectingFileSystem::Op;
+  const struct {
+    const char* label;
+    Op op;
+    int error;
+  } kinds[] = {{"open", Op::kOpen, EACCES},  {"write", Op::kWrite, ENOSPC},
+               {"fsync", Op::kFsync, EIO},   {"rename", Op::kRename, EIO},
+               {"unlink", Op::kUnlink, EIO}, {"mkdir", Op::kMkdir, EACCES}};
+  std::string err;
+  JavaUserPreferences real = Store();
+  ASSERT_TRUE(real.Put(kNode, "kept", "old value", &err)) << err;
+  const PreferenceEntries old_entries = {{"kept", "old value"}};
+  PreferenceEntries new_entries = old_entries;
+  new_entries["added"] = "new value";
+  const std::string node_dir = NodeDir(kNode);
+  const std::string prefs_file = node_dir + "/prefs.xml";
+
+  for (const auto& kind : kinds) {
+    // A short write anywhere is the same failure: bytes in growing steps.
+    for (uint64_t after = 0;; after = kind.op == Op::kWrite && after >= 8 ? after * 2 : after + 1) {
+      SCOPED_TRACE(std::string(kind.label) + " fails from " + std::to_string(after));
+      ASSERT_TRUE(real.Remove(kNode, "added", &err)) << err;
+      FaultInjectingFileSystem faulty(kind.op, after, kind.error);
+      JavaUserPreferences store =
+          JavaUserPreferences::FromProperties(SystemProperties({{"user.home", home()}}), faulty);
+      const bool stored = store.Put(kNode, "added", "new value", &err);
+      EXPECT_FALSE(fs::exists(node_dir + "/prefs.tmp"));
+      PreferenceEntries now;
+      std::string read_err;
+      ASSERT_TRUE(real.Read(kNode, &now, &read_err)) << read_err;
+      if (!faulty.failed()) {
+        ASSERT_TRUE(stored) << err;
+        EXPECT_EQ(now, new_entries);
+        break;
+      }
+      EXPECT_FALSE(stored);
+      EXPECT_THAT(err, HasSubstr(store.tree())) << "names the file";
+      EXPECT_TRUE(now == old_entries || now == new_entries) << prefs_file;
+      ASSERT_LT(after, 1000u);
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "common/atomic_file.h"
 #include "common/bounded_read.h"
 #include "common/file_util.h"
 #include "common/scoped_fd.h"
@@ -277,7 +278,7 @@ std::string PropertiesFile::Serialize(std::string_view comment) const {
 
 bool PropertiesFile::Save(const std::string& path, std::string* err,
                           std::string_view comment) const {
-  return ReplaceFile(path, Serialize(comment), err);
+  return ReplaceFile(RealFileSystem(), path, Serialize(comment), err);
 }
 
 std::optional<std::string> PropertiesFile::Get(std::string_view key) const {

@@ -34,9 +34,9 @@ std::string Unhex(const std::string& hex) {
 }
 
 ProcessResult Java(const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {test::JdkPath("bin/java"), "-cp",
-                                   test::CompiledJavaTools("framework/files/properties_file_testdata"),
-                                   "PropertiesTool"};
+  std::vector<std::string> argv = {
+      test::JdkPath("bin/java"), "-cp",
+      test::CompiledJavaTools("framework/files/properties_file_testdata"), "PropertiesTool"};
   argv.insert(argv.end(), args.begin(), args.end());
   test::ProcessOptions options;
   options.env["JAVA_TOOL_OPTIONS"] = std::nullopt;

@@ -4,8 +4,8 @@
 
 #include "common/file_util.h"
 #include "framework/files/answer_file.h"
-#include "framework/install/installation_end.h"
 #include "framework/files/properties_file.h"
+#include "framework/install/installation_end.h"
 
 namespace tarvenix {
 std::string FormatJavaProperties(const std::map<std::string, std::string>& entries) {

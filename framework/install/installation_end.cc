@@ -7,12 +7,12 @@
 
 namespace tarvenix {
 
-bool EndInstallation(const InstallData& data, std::string* err) {
+bool EndInstallation(const InstallData& data, FileSystem& fs, std::string* err) {
   if (!data.install_success) return true;
   UninstallerArchiveInput input;
   std::string why;
   if (!MakeUninstallerArchiveInput(data, &input, &why) ||
-      !WriteUninstallerArchive(input, UninstallerArchivePath(data), &why)) {
+      !WriteUninstallerArchive(input, UninstallerArchivePath(data), &why, fs)) {
     *err = "Cannot write the uninstaller: " + why;
     return false;
   }

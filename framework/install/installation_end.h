@@ -16,7 +16,8 @@ namespace tarvenix {
 // not unpack (data.install_success false) writes nothing and succeeds.
 // False with *err naming the archive when it cannot be written: an
 // installation that cannot be uninstalled is not reported as a success.
-bool EndInstallation(const InstallData& data, std::string* err);
+// Writes go through `fs`.
+bool EndInstallation(const InstallData& data, FileSystem& fs, std::string* err);
 
 // Whether the run has been asked to stop from outside (context.stop).
 bool StopRequested(const InstallerContext& context);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/atomic_file.h"
 #include "common/file_util.h"
 #include "common/scoped_fd.h"
 #include "common/tree_removal.h"
@@ -148,7 +149,9 @@ void InstallationRollback::RestoreWatched(const std::string& path, const Watched
   if (file.bytes) {
     std::string now;
     if (ReadFileToString(path, &now, &err) && now == *file.bytes) return;
-    if (!ReplaceFile(path, *file.bytes, &err)) left->push_back(path);
+    // The system's own calls, not the run's file system: taking back must
+    // not depend on what made the run fail.
+    if (!ReplaceFile(RealFileSystem(), path, *file.bytes, &err)) left->push_back(path);
     return;
   }
   struct stat st;

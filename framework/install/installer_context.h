@@ -46,12 +46,17 @@ struct InstallerContext {
   // Turns true when the run is asked to stop (a signal once unpacking began).
   // May be null: nothing stops the run from outside.
   const std::atomic<bool>* stop = nullptr;
-  // Where the unpacking writes. May be null: the system's own calls.
+  // Where the run writes: the unpacking, the uninstaller archive, the
+  // preferences store. May be null: the system's own calls.
   FileSystem* fs = nullptr;
   std::string temp_dir;  // the system's temporary directory
   // The installer listeners, in "customData" order; the unpacker calls them.
   std::vector<InstallerListener*> listeners;
 };
+
+inline FileSystem& WritingFileSystem(const InstallerContext& context) {
+  return context.fs != nullptr ? *context.fs : RealFileSystem();
+}
 
 }  // namespace tarvenix
 

@@ -12,24 +12,24 @@
 #include <pugixml.hpp>
 
 #include "common/file_util.h"
+#include "framework/base/dynamic_variables.h"
+#include "framework/base/real_process_runner.h"
+#include "framework/base/signal_cleanup.h"
+#include "framework/base/start_directory.h"
+#include "framework/base/temp_files.h"
+#include "framework/console/console_prompt.h"
+#include "framework/console/default_answer_prompt.h"
+#include "framework/console/stream_prompt.h"
+#include "framework/console/terminal_console.h"
 #include "framework/files/answer_file.h"
+#include "framework/files/properties_file.h"
 #include "framework/install/automated_installer.h"
 #include "framework/install/command_line.h"
 #include "framework/install/console_installer.h"
-#include "framework/console/console_prompt.h"
-#include "framework/console/default_answer_prompt.h"
-#include "framework/base/dynamic_variables.h"
 #include "framework/install/installation_rollback.h"
 #include "framework/install/installer_verify.h"
 #include "framework/install/installer_version.h"
 #include "framework/install/instance_lock.h"
-#include "framework/files/properties_file.h"
-#include "framework/base/real_process_runner.h"
-#include "framework/base/signal_cleanup.h"
-#include "framework/base/start_directory.h"
-#include "framework/console/stream_prompt.h"
-#include "framework/base/temp_files.h"
-#include "framework/console/terminal_console.h"
 #include "framework/install/unpack_step.h"
 
 namespace tarvenix {
@@ -165,14 +165,12 @@ bool ReadNamedFiles(const CommandLine& cl, const HandOver& hand_over, NamedFiles
       !ReadAnswerFile(cl.answer_file, &files->answers, err)) {
     return false;
   }
-  if (!cl.defaults_file.empty() &&
-      !ReadPropertiesMap(cl.defaults_file, &files->defaults, err)) {
+  if (!cl.defaults_file.empty() && !ReadPropertiesMap(cl.defaults_file, &files->defaults, err)) {
     *err = "cannot read the defaults file " + *err;
     return false;
   }
   if (cl.action == CommandLine::Action::kProperties) {
-    if (!cl.options_file.empty() &&
-        !ReadPropertiesMap(cl.options_file, &files->properties, err)) {
+    if (!cl.options_file.empty() && !ReadPropertiesMap(cl.options_file, &files->properties, err)) {
       *err = "cannot read the options file " + *err;
       return false;
     }

@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "framework/base/unpacker_os_match.h"
 #include "framework/install/installation_end.h"
 #include "framework/install/installation_rollback.h"
 #include "framework/install/panel_forms.h"
-#include "framework/base/unpacker_os_match.h"
 
 namespace tarvenix {
 namespace {
@@ -114,7 +114,8 @@ RunOutcome OutcomeOfRefusal(const ExitRequest& exit) {
 RunOutcome OutcomeAfterLastPage(InstallerContext& context) {
   if (StopRequested(context)) return {kExitUnpacking, "", true};
   std::string err;
-  if (!EndInstallation(*context.data, &err)) return {kExitFailed, err, false};
+  if (!EndInstallation(*context.data, WritingFileSystem(context), &err))
+    return {kExitFailed, err, false};
   if (context.rollback != nullptr) context.rollback->Commit();
   return {kExitDone, "", false};
 }

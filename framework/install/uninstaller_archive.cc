@@ -1,10 +1,5 @@
 #include "framework/install/uninstaller_archive.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -14,8 +9,7 @@
 #include "archive/java_record_support.h"
 #include "archive/zip_raw_entry.h"
 #include "archive/zip_writer.h"
-#include "common/file_util.h"
-#include "common/scoped_fd.h"
+#include "common/atomic_file.h"
 #include "framework/base/target_path.h"
 #include "framework/base/unpacker_os_match.h"
 
@@ -127,39 +121,21 @@ bool WriteEntries(const UninstallerArchiveInput& input, ZipWriter* writer, std::
 }  // namespace
 
 bool WriteUninstallerArchive(const UninstallerArchiveInput& input, const std::string& output_path,
-                             std::string* err) {
-  const std::filesystem::path parent = std::filesystem::path(output_path).parent_path();
-  std::error_code ec;
-  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-  // Created like any file of the installation (0666 less the umask), under a
-  // name no one else uses.
-  std::string temp;
-  ScopedFd fd;
-  for (int attempt = 0; !fd.valid() && attempt < 100; ++attempt) {
-    temp = output_path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    fd.Reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (!fd.valid() && errno != EEXIST) break;
-  }
-  if (!fd.valid()) {
-    *err = output_path + ": cannot create a temporary file: " + ErrnoText(errno);
-    return false;
-  }
-
-  bool ok;
+                             std::string* err, FileSystem& fs) {
+  const std::string parent = std::filesystem::path(output_path).parent_path();
+  if (!parent.empty() && !fs.MakeDirectories(parent, 0777, err)) return false;
+  // Created like any file of the installation (0666 less the umask), whatever
+  // an earlier uninstaller's bits were.
+  AtomicFile out(fs);
+  if (!out.Open(output_path, err, {.keep_mode = false})) return false;
   {
-    ZipWriter writer(fd.get(), output_path);
-    ok = WriteEntries(input, &writer, err);
+    ZipWriter writer(out.fd(), output_path);
+    writer.set_write_function([&fs, fd = out.fd()](const void* data, size_t size) {
+      return fs.WriteAll(fd, data, size);
+    });
+    if (!WriteEntries(input, &writer, err)) return false;
   }
-  if (ok && ::close(fd.Release()) != 0) {
-    *err = output_path + ": " + ErrnoText(errno);
-    ok = false;
-  }
-  if (ok && ::rename(temp.c_str(), output_path.c_str()) != 0) {
-    *err = output_path + ": " + ErrnoText(errno);
-    ok = false;
-  }
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  return out.Commit(err);
 }
 
 std::string UninstallerArchivePath(const InstallData& data) {

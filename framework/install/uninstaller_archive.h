@@ -8,6 +8,7 @@
 #include "archive/custom_data_record.h"
 #include "archive/executable_file_record.h"
 #include "archive/zip_reader.h"
+#include "common/file_system.h"
 #include "framework/base/system_properties.h"
 #include "framework/files/install_log.h"
 #include "framework/unpack/install_data.h"
@@ -75,9 +76,10 @@ struct UninstallerArchiveInput {
 
 // Writes the archive to `output_path` through a temporary file beside it that
 // is renamed into place, so the path holds either the complete archive or
-// what it held before. The directory is made when missing.
+// what it held before. The directory is made when missing. Every write goes
+// through `fs`.
 bool WriteUninstallerArchive(const UninstallerArchiveInput& input, const std::string& output_path,
-                             std::string* err);
+                             std::string* err, FileSystem& fs = RealFileSystem());
 
 // uninstallerPath + "/" + uninstallerName of the information record, variables
 // replaced ("$INSTALL_PATH/Uninstaller/uninstaller.jar").

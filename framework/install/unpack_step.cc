@@ -3,11 +3,11 @@
 #include <unistd.h>
 
 #include "common/file_util.h"
+#include "framework/base/signal_cleanup.h"
+#include "framework/base/target_path.h"
 #include "framework/console/console.h"
 #include "framework/install/installation_rollback.h"
 #include "framework/install/panel_headline.h"
-#include "framework/base/signal_cleanup.h"
-#include "framework/base/target_path.h"
 #include "framework/unpack/unpacker.h"
 
 namespace tarvenix {

@@ -187,7 +187,8 @@ UnpackResult Unpacker::Install(std::vector<const PackInfoRecord*>* packs) {
     }
   }
   if (data_->info.write_installation_information) {
-    if (!WriteInstallationInformationFile(install_dir_, pack_records, data_->variables, &err)) {
+    if (!WriteInstallationInformationFile(install_dir_, pack_records, data_->variables, &err,
+                                          FileSystemInUse())) {
       return UnpackResult::Failure(Kind::kOther, err);
     }
     data_->uninstall.AddFile(InstallationInformationPath(install_dir_), true);
