@@ -1,5 +1,5 @@
-#ifndef ARCHIVE_JAVA_DUMP_H_
-#define ARCHIVE_JAVA_DUMP_H_
+#ifndef ARCHIVE_JAVA_DUMP_TEST_SUPPORT_H_
+#define ARCHIVE_JAVA_DUMP_TEST_SUPPORT_H_
 
 // A canonical text form of a value graph, for comparing what this codec and a
 // JDK make of the same stream (the test harness prints the same form from
@@ -36,4 +36,4 @@ std::string DumpObjectStream(const std::string& bytes);
 
 }  // namespace tarvenix
 
-#endif  // ARCHIVE_JAVA_DUMP_H_
+#endif  // ARCHIVE_JAVA_DUMP_TEST_SUPPORT_H_

@@ -1,5 +1,5 @@
-#ifndef ARCHIVE_JAVA_HARNESS_FIXTURES_H_
-#define ARCHIVE_JAVA_HARNESS_FIXTURES_H_
+#ifndef ARCHIVE_JAVA_HARNESS_TEST_SUPPORT_H_
+#define ARCHIVE_JAVA_HARNESS_TEST_SUPPORT_H_
 
 // Test-only: realistic descriptor records, the same values that the Java test
 // harness (archive/testdata/java/harness/Fixtures.java) builds from its record
@@ -352,4 +352,4 @@ inline InstallationInformation FixtureInstallationInformation() {
 
 }  // namespace tarvenix::test
 
-#endif  // ARCHIVE_JAVA_HARNESS_FIXTURES_H_
+#endif  // ARCHIVE_JAVA_HARNESS_TEST_SUPPORT_H_

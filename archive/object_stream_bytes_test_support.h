@@ -1,5 +1,5 @@
-#ifndef ARCHIVE_OBJECT_STREAM_TEST_BYTES_H_
-#define ARCHIVE_OBJECT_STREAM_TEST_BYTES_H_
+#ifndef ARCHIVE_OBJECT_STREAM_BYTES_TEST_SUPPORT_H_
+#define ARCHIVE_OBJECT_STREAM_BYTES_TEST_SUPPORT_H_
 
 // Test-only: builds object streams byte by byte, for inputs that the writer
 // would never produce.
@@ -51,4 +51,4 @@ class StreamBytes {
 
 }  // namespace tarvenix::test
 
-#endif  // ARCHIVE_OBJECT_STREAM_TEST_BYTES_H_
+#endif  // ARCHIVE_OBJECT_STREAM_BYTES_TEST_SUPPORT_H_

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_FILE_SYSTEM_H_
-#define FRAMEWORK_FILE_SYSTEM_H_
+#ifndef COMMON_FILE_SYSTEM_H_
+#define COMMON_FILE_SYSTEM_H_
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -93,4 +93,4 @@ class FaultInjectingFileSystem : public FileSystem {
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_FILE_SYSTEM_H_
+#endif  // COMMON_FILE_SYSTEM_H_

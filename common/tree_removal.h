@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_TREE_REMOVAL_H_
-#define FRAMEWORK_TREE_REMOVAL_H_
+#ifndef COMMON_TREE_REMOVAL_H_
+#define COMMON_TREE_REMOVAL_H_
 
 #include <optional>
 #include <string>
@@ -34,4 +34,4 @@ bool PathExists(const std::string& path);
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_TREE_REMOVAL_H_
+#endif  // COMMON_TREE_REMOVAL_H_

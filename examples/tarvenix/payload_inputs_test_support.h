@@ -1,5 +1,5 @@
-#ifndef EXAMPLES_TARVENIX_PAYLOAD_TEST_INPUTS_H_
-#define EXAMPLES_TARVENIX_PAYLOAD_TEST_INPUTS_H_
+#ifndef EXAMPLES_TARVENIX_PAYLOAD_INPUTS_TEST_SUPPORT_H_
+#define EXAMPLES_TARVENIX_PAYLOAD_INPUTS_TEST_SUPPORT_H_
 
 // Inputs of the payload generator for tests: the demo archives from the build, and a
 // launcher and payload scripts of chosen sizes, so that tests don't depend on the exact
@@ -47,4 +47,4 @@ inline PayloadInputs WriteTestInputs(const TempDir& dir, const InputSizes& sizes
 
 }  // namespace tarvenix::test
 
-#endif  // EXAMPLES_TARVENIX_PAYLOAD_TEST_INPUTS_H_
+#endif  // EXAMPLES_TARVENIX_PAYLOAD_INPUTS_TEST_SUPPORT_H_

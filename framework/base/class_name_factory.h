@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_CLASS_NAME_FACTORY_H_
-#define FRAMEWORK_CLASS_NAME_FACTORY_H_
+#ifndef FRAMEWORK_BASE_CLASS_NAME_FACTORY_H_
+#define FRAMEWORK_BASE_CLASS_NAME_FACTORY_H_
 
 #include <cctype>
 #include <functional>
@@ -72,4 +72,4 @@ bool CreateListenersOfType(const std::vector<CustomDataRecord>& records, int typ
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_CLASS_NAME_FACTORY_H_
+#endif  // FRAMEWORK_BASE_CLASS_NAME_FACTORY_H_

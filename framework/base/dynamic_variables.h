@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_DYNAMIC_VARIABLES_H_
-#define FRAMEWORK_DYNAMIC_VARIABLES_H_
+#ifndef FRAMEWORK_BASE_DYNAMIC_VARIABLES_H_
+#define FRAMEWORK_BASE_DYNAMIC_VARIABLES_H_
 
 #include <functional>
 #include <optional>
@@ -61,4 +61,4 @@ class DynamicVariables {
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_DYNAMIC_VARIABLES_H_
+#endif  // FRAMEWORK_BASE_DYNAMIC_VARIABLES_H_

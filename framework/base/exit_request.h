@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_EXIT_REQUEST_H_
-#define FRAMEWORK_EXIT_REQUEST_H_
+#ifndef FRAMEWORK_BASE_EXIT_REQUEST_H_
+#define FRAMEWORK_BASE_EXIT_REQUEST_H_
 
 #include <mutex>
 #include <optional>
@@ -42,4 +42,4 @@ inline constexpr int kExitUnpacking = 4;  // unpacking failed or was cancelled
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_EXIT_REQUEST_H_
+#endif  // FRAMEWORK_BASE_EXIT_REQUEST_H_

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_HAND_OVER_H_
-#define FRAMEWORK_HAND_OVER_H_
+#ifndef FRAMEWORK_BASE_HAND_OVER_H_
+#define FRAMEWORK_BASE_HAND_OVER_H_
 
 #include <map>
 #include <string>
@@ -56,4 +56,4 @@ const char* ModeName(HandOver::Mode mode);
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_HAND_OVER_H_
+#endif  // FRAMEWORK_BASE_HAND_OVER_H_

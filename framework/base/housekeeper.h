@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_HOUSEKEEPER_H_
-#define FRAMEWORK_HOUSEKEEPER_H_
+#ifndef FRAMEWORK_BASE_HOUSEKEEPER_H_
+#define FRAMEWORK_BASE_HOUSEKEEPER_H_
 
 #include <functional>
 #include <mutex>
@@ -33,4 +33,4 @@ class Housekeeper {
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_HOUSEKEEPER_H_
+#endif  // FRAMEWORK_BASE_HOUSEKEEPER_H_

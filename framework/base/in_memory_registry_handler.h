@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_IN_MEMORY_REGISTRY_HANDLER_H_
-#define FRAMEWORK_IN_MEMORY_REGISTRY_HANDLER_H_
+#ifndef FRAMEWORK_BASE_IN_MEMORY_REGISTRY_HANDLER_H_
+#define FRAMEWORK_BASE_IN_MEMORY_REGISTRY_HANDLER_H_
 
 #include <map>
 #include <mutex>
@@ -47,4 +47,4 @@ class InMemoryRegistryHandler : public RegistryHandler {
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_IN_MEMORY_REGISTRY_HANDLER_H_
+#endif  // FRAMEWORK_BASE_IN_MEMORY_REGISTRY_HANDLER_H_

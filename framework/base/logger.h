@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_LOGGER_H_
-#define FRAMEWORK_LOGGER_H_
+#ifndef FRAMEWORK_BASE_LOGGER_H_
+#define FRAMEWORK_BASE_LOGGER_H_
 
 #include <functional>
 #include <mutex>
@@ -71,4 +71,4 @@ class Logger {
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_LOGGER_H_
+#endif  // FRAMEWORK_BASE_LOGGER_H_

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_PROCESS_RUNNER_H_
-#define FRAMEWORK_PROCESS_RUNNER_H_
+#ifndef FRAMEWORK_BASE_PROCESS_RUNNER_H_
+#define FRAMEWORK_BASE_PROCESS_RUNNER_H_
 
 #include <string>
 #include <vector>
@@ -30,4 +30,4 @@ class ProcessRunner {
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_PROCESS_RUNNER_H_
+#endif  // FRAMEWORK_BASE_PROCESS_RUNNER_H_

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_REAL_PROCESS_RUNNER_H_
-#define FRAMEWORK_REAL_PROCESS_RUNNER_H_
+#ifndef FRAMEWORK_BASE_REAL_PROCESS_RUNNER_H_
+#define FRAMEWORK_BASE_REAL_PROCESS_RUNNER_H_
 
 #include "framework/base/process_runner.h"
 
@@ -23,4 +23,4 @@ class RealProcessRunner : public ProcessRunner {
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_REAL_PROCESS_RUNNER_H_
+#endif  // FRAMEWORK_BASE_REAL_PROCESS_RUNNER_H_

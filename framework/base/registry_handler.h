@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_REGISTRY_HANDLER_H_
-#define FRAMEWORK_REGISTRY_HANDLER_H_
+#ifndef FRAMEWORK_BASE_REGISTRY_HANDLER_H_
+#define FRAMEWORK_BASE_REGISTRY_HANDLER_H_
 
 #include <cstdint>
 #include <optional>
@@ -69,4 +69,4 @@ class RegistryHandler {
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_REGISTRY_HANDLER_H_
+#endif  // FRAMEWORK_BASE_REGISTRY_HANDLER_H_

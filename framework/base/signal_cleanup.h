@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_SIGNAL_CLEANUP_H_
-#define FRAMEWORK_SIGNAL_CLEANUP_H_
+#ifndef FRAMEWORK_BASE_SIGNAL_CLEANUP_H_
+#define FRAMEWORK_BASE_SIGNAL_CLEANUP_H_
 
 #include <signal.h>
 
@@ -89,4 +89,4 @@ class ScopedIgnoreInteractiveSignals {
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_SIGNAL_CLEANUP_H_
+#endif  // FRAMEWORK_BASE_SIGNAL_CLEANUP_H_

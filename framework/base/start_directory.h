@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_START_DIRECTORY_H_
-#define FRAMEWORK_START_DIRECTORY_H_
+#ifndef FRAMEWORK_BASE_START_DIRECTORY_H_
+#define FRAMEWORK_BASE_START_DIRECTORY_H_
 
 #include <string>
 
@@ -23,4 +23,4 @@ std::string FromStartDirectory(const std::string& path);
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_START_DIRECTORY_H_
+#endif  // FRAMEWORK_BASE_START_DIRECTORY_H_

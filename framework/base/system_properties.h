@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_SYSTEM_PROPERTIES_H_
-#define FRAMEWORK_SYSTEM_PROPERTIES_H_
+#ifndef FRAMEWORK_BASE_SYSTEM_PROPERTIES_H_
+#define FRAMEWORK_BASE_SYSTEM_PROPERTIES_H_
 
 #include <map>
 #include <optional>
@@ -38,4 +38,4 @@ class SystemProperties {
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_SYSTEM_PROPERTIES_H_
+#endif  // FRAMEWORK_BASE_SYSTEM_PROPERTIES_H_

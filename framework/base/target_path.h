@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_TARGET_PATH_H_
-#define FRAMEWORK_TARGET_PATH_H_
+#ifndef FRAMEWORK_BASE_TARGET_PATH_H_
+#define FRAMEWORK_BASE_TARGET_PATH_H_
 
 #include <string>
 #include <string_view>
@@ -52,4 +52,4 @@ std::string_view BaseName(std::string_view path);
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_TARGET_PATH_H_
+#endif  // FRAMEWORK_BASE_TARGET_PATH_H_

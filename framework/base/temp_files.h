@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_TEMP_FILES_H_
-#define FRAMEWORK_TEMP_FILES_H_
+#ifndef FRAMEWORK_BASE_TEMP_FILES_H_
+#define FRAMEWORK_BASE_TEMP_FILES_H_
 
 #include <cstdint>
 #include <string>
@@ -25,4 +25,4 @@ uint64_t RandomNumber();
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_TEMP_FILES_H_
+#endif  // FRAMEWORK_BASE_TEMP_FILES_H_

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_UI_STYLE_H_
-#define FRAMEWORK_UI_STYLE_H_
+#ifndef FRAMEWORK_BASE_UI_STYLE_H_
+#define FRAMEWORK_BASE_UI_STYLE_H_
 
 #include <string>
 #include <utility>
@@ -37,4 +37,4 @@ class NoUiStyle : public UiStyle {
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_UI_STYLE_H_
+#endif  // FRAMEWORK_BASE_UI_STYLE_H_

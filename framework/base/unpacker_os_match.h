@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_UNPACKER_OS_MATCH_H_
-#define FRAMEWORK_UNPACKER_OS_MATCH_H_
+#ifndef FRAMEWORK_BASE_UNPACKER_OS_MATCH_H_
+#define FRAMEWORK_BASE_UNPACKER_OS_MATCH_H_
 
 #include <vector>
 
@@ -23,4 +23,4 @@ bool OsConstraintsMatch(const std::vector<OsModelRecord>& constraints,
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_UNPACKER_OS_MATCH_H_
+#endif  // FRAMEWORK_BASE_UNPACKER_OS_MATCH_H_

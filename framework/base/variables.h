@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_VARIABLES_H_
-#define FRAMEWORK_VARIABLES_H_
+#ifndef FRAMEWORK_BASE_VARIABLES_H_
+#define FRAMEWORK_BASE_VARIABLES_H_
 
 #include <map>
 #include <mutex>
@@ -34,4 +34,4 @@ class Variables {
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_VARIABLES_H_
+#endif  // FRAMEWORK_BASE_VARIABLES_H_

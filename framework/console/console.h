@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_CONSOLE_H_
-#define FRAMEWORK_CONSOLE_H_
+#ifndef FRAMEWORK_CONSOLE_CONSOLE_H_
+#define FRAMEWORK_CONSOLE_CONSOLE_H_
 
 #include <optional>
 #include <string>
@@ -34,4 +34,4 @@ class Console {
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_CONSOLE_H_
+#endif  // FRAMEWORK_CONSOLE_CONSOLE_H_

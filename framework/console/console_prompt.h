@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_CONSOLE_PROMPT_H_
-#define FRAMEWORK_CONSOLE_PROMPT_H_
+#ifndef FRAMEWORK_CONSOLE_CONSOLE_PROMPT_H_
+#define FRAMEWORK_CONSOLE_CONSOLE_PROMPT_H_
 
 #include "archive/message_table.h"
 #include "framework/console/console.h"
@@ -31,4 +31,4 @@ class ConsolePrompt : public Prompt {
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_CONSOLE_PROMPT_H_
+#endif  // FRAMEWORK_CONSOLE_CONSOLE_PROMPT_H_

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_CONSOLE_QUESTIONS_H_
-#define FRAMEWORK_CONSOLE_QUESTIONS_H_
+#ifndef FRAMEWORK_CONSOLE_CONSOLE_QUESTIONS_H_
+#define FRAMEWORK_CONSOLE_CONSOLE_QUESTIONS_H_
 
 #include <optional>
 #include <string>
@@ -30,4 +30,4 @@ std::optional<bool> AskYesNo(Console& console, const std::string& prompt,
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_CONSOLE_QUESTIONS_H_
+#endif  // FRAMEWORK_CONSOLE_CONSOLE_QUESTIONS_H_

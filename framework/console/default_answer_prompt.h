@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_DEFAULT_ANSWER_PROMPT_H_
-#define FRAMEWORK_DEFAULT_ANSWER_PROMPT_H_
+#ifndef FRAMEWORK_CONSOLE_DEFAULT_ANSWER_PROMPT_H_
+#define FRAMEWORK_CONSOLE_DEFAULT_ANSWER_PROMPT_H_
 
 #include "framework/console/prompt.h"
 
@@ -24,4 +24,4 @@ class DefaultAnswerPrompt : public Prompt {
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_DEFAULT_ANSWER_PROMPT_H_
+#endif  // FRAMEWORK_CONSOLE_DEFAULT_ANSWER_PROMPT_H_

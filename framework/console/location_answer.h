@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_LOCATION_ANSWER_H_
-#define FRAMEWORK_LOCATION_ANSWER_H_
+#ifndef FRAMEWORK_CONSOLE_LOCATION_ANSWER_H_
+#define FRAMEWORK_CONSOLE_LOCATION_ANSWER_H_
 
 #include <string>
 #include <string_view>
@@ -26,4 +26,4 @@ std::string CommonPrefix(const std::vector<std::string>& names);
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_LOCATION_ANSWER_H_
+#endif  // FRAMEWORK_CONSOLE_LOCATION_ANSWER_H_

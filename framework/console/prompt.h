@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_PROMPT_H_
-#define FRAMEWORK_PROMPT_H_
+#ifndef FRAMEWORK_CONSOLE_PROMPT_H_
+#define FRAMEWORK_CONSOLE_PROMPT_H_
 
 #include <string>
 
@@ -26,4 +26,4 @@ class Prompt {
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_PROMPT_H_
+#endif  // FRAMEWORK_CONSOLE_PROMPT_H_

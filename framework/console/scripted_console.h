@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_SCRIPTED_CONSOLE_H_
-#define FRAMEWORK_SCRIPTED_CONSOLE_H_
+#ifndef FRAMEWORK_CONSOLE_SCRIPTED_CONSOLE_H_
+#define FRAMEWORK_CONSOLE_SCRIPTED_CONSOLE_H_
 
 #include <deque>
 #include <optional>
@@ -48,4 +48,4 @@ class ScriptedConsole : public Console {
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_SCRIPTED_CONSOLE_H_
+#endif  // FRAMEWORK_CONSOLE_SCRIPTED_CONSOLE_H_

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_STREAM_PROMPT_H_
-#define FRAMEWORK_STREAM_PROMPT_H_
+#ifndef FRAMEWORK_CONSOLE_STREAM_PROMPT_H_
+#define FRAMEWORK_CONSOLE_STREAM_PROMPT_H_
 
 #include <unistd.h>
 
@@ -29,4 +29,4 @@ const char* AnswerName(Prompt::Answer answer);
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_STREAM_PROMPT_H_
+#endif  // FRAMEWORK_CONSOLE_STREAM_PROMPT_H_

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_TERMINAL_CONSOLE_H_
-#define FRAMEWORK_TERMINAL_CONSOLE_H_
+#ifndef FRAMEWORK_CONSOLE_TERMINAL_CONSOLE_H_
+#define FRAMEWORK_CONSOLE_TERMINAL_CONSOLE_H_
 
 #include <cstdio>
 #include <memory>
@@ -47,4 +47,4 @@ class TerminalConsole : public Console {
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_TERMINAL_CONSOLE_H_
+#endif  // FRAMEWORK_CONSOLE_TERMINAL_CONSOLE_H_

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_TERMINAL_PROGRESS_LINE_H_
-#define FRAMEWORK_TERMINAL_PROGRESS_LINE_H_
+#ifndef FRAMEWORK_CONSOLE_TERMINAL_PROGRESS_LINE_H_
+#define FRAMEWORK_CONSOLE_TERMINAL_PROGRESS_LINE_H_
 
 #include <chrono>
 #include <cstdint>
@@ -42,4 +42,4 @@ class TerminalProgressLine {
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_TERMINAL_PROGRESS_LINE_H_
+#endif  // FRAMEWORK_CONSOLE_TERMINAL_PROGRESS_LINE_H_

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_ANSWER_FILE_H_
-#define FRAMEWORK_ANSWER_FILE_H_
+#ifndef FRAMEWORK_FILES_ANSWER_FILE_H_
+#define FRAMEWORK_FILES_ANSWER_FILE_H_
 
 // The installation record that an unattended installation replays (by default
 // "auto-install.xml"): one element per page passed, in the order passed,
@@ -65,4 +65,4 @@ class AnswerFileWriter {
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_ANSWER_FILE_H_
+#endif  // FRAMEWORK_FILES_ANSWER_FILE_H_

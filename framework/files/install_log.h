@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_INSTALL_LOG_H_
-#define FRAMEWORK_INSTALL_LOG_H_
+#ifndef FRAMEWORK_FILES_INSTALL_LOG_H_
+#define FRAMEWORK_FILES_INSTALL_LOG_H_
 
 #include <string>
 #include <string_view>
@@ -36,4 +36,4 @@ bool DecodeInstallLog(std::string_view text, InstallLog* out, std::string* err);
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_INSTALL_LOG_H_
+#endif  // FRAMEWORK_FILES_INSTALL_LOG_H_

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_INSTALLATION_INFORMATION_FILE_H_
-#define FRAMEWORK_INSTALLATION_INFORMATION_FILE_H_
+#ifndef FRAMEWORK_FILES_INSTALLATION_INFORMATION_FILE_H_
+#define FRAMEWORK_FILES_INSTALLATION_INFORMATION_FILE_H_
 
 #include <string>
 #include <vector>
@@ -36,4 +36,4 @@ std::string InstallationInformationPath(const std::string& install_dir);
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_INSTALLATION_INFORMATION_FILE_H_
+#endif  // FRAMEWORK_FILES_INSTALLATION_INFORMATION_FILE_H_

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_JAVA_PREFERENCES_H_
-#define FRAMEWORK_JAVA_PREFERENCES_H_
+#ifndef FRAMEWORK_FILES_JAVA_PREFERENCES_H_
+#define FRAMEWORK_FILES_JAVA_PREFERENCES_H_
 
 // The per-user preferences tree that a Java runtime on the same account reads
 // with java.util.prefs.Preferences.userRoot(), in the runtime's own
@@ -93,4 +93,4 @@ class JavaUserPreferences {
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_JAVA_PREFERENCES_H_
+#endif  // FRAMEWORK_FILES_JAVA_PREFERENCES_H_

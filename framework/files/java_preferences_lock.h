@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_JAVA_PREFERENCES_LOCK_H_
-#define FRAMEWORK_JAVA_PREFERENCES_LOCK_H_
+#ifndef FRAMEWORK_FILES_JAVA_PREFERENCES_LOCK_H_
+#define FRAMEWORK_FILES_JAVA_PREFERENCES_LOCK_H_
 
 #include <chrono>
 #include <mutex>
@@ -58,4 +58,4 @@ class JavaPreferencesLock {
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_JAVA_PREFERENCES_LOCK_H_
+#endif  // FRAMEWORK_FILES_JAVA_PREFERENCES_LOCK_H_

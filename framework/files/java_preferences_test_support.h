@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_JAVA_PREFERENCES_TEST_TOOLS_H_
-#define FRAMEWORK_JAVA_PREFERENCES_TEST_TOOLS_H_
+#ifndef FRAMEWORK_FILES_JAVA_PREFERENCES_TEST_SUPPORT_H_
+#define FRAMEWORK_FILES_JAVA_PREFERENCES_TEST_SUPPORT_H_
 
 // Test-only: compiles the Java helper programs of a source folder once per
 // build (under build/java-test-tools/, keyed by their content) and runs them
@@ -49,4 +49,4 @@ inline std::string CompiledJavaTools(const std::string& relative_dir) {
 
 }  // namespace tarvenix::test
 
-#endif  // FRAMEWORK_JAVA_PREFERENCES_TEST_TOOLS_H_
+#endif  // FRAMEWORK_FILES_JAVA_PREFERENCES_TEST_SUPPORT_H_

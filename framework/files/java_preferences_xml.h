@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_JAVA_PREFERENCES_XML_H_
-#define FRAMEWORK_JAVA_PREFERENCES_XML_H_
+#ifndef FRAMEWORK_FILES_JAVA_PREFERENCES_XML_H_
+#define FRAMEWORK_FILES_JAVA_PREFERENCES_XML_H_
 
 // The two encodings of a Java runtime's file-system preferences store that do
 // not touch the disk: the prefs.xml text of one node and the directory name of
@@ -66,4 +66,4 @@ std::string PreferencesDirectoryName(std::string_view name);
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_JAVA_PREFERENCES_XML_H_
+#endif  // FRAMEWORK_FILES_JAVA_PREFERENCES_XML_H_

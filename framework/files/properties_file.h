@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_PROPERTIES_FILE_H_
-#define FRAMEWORK_PROPERTIES_FILE_H_
+#ifndef FRAMEWORK_FILES_PROPERTIES_FILE_H_
+#define FRAMEWORK_FILES_PROPERTIES_FILE_H_
 
 // Java .properties text: the "-options" files that feed a console
 // installation, the "-defaults-file", the build's version properties and the
@@ -72,4 +72,4 @@ class PropertiesFile {
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_PROPERTIES_FILE_H_
+#endif  // FRAMEWORK_FILES_PROPERTIES_FILE_H_

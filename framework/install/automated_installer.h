@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_AUTOMATED_INSTALLER_H_
-#define FRAMEWORK_AUTOMATED_INSTALLER_H_
+#ifndef FRAMEWORK_INSTALL_AUTOMATED_INSTALLER_H_
+#define FRAMEWORK_INSTALL_AUTOMATED_INSTALLER_H_
 
 #include <map>
 #include <string>
@@ -47,4 +47,4 @@ class AutomatedInstaller {
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_AUTOMATED_INSTALLER_H_
+#endif  // FRAMEWORK_INSTALL_AUTOMATED_INSTALLER_H_

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_COMMAND_LINE_H_
-#define FRAMEWORK_COMMAND_LINE_H_
+#ifndef FRAMEWORK_INSTALL_COMMAND_LINE_H_
+#define FRAMEWORK_INSTALL_COMMAND_LINE_H_
 
 #include <string>
 #include <vector>
@@ -72,4 +72,4 @@ std::string CommandLineUsage();
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_COMMAND_LINE_H_
+#endif  // FRAMEWORK_INSTALL_COMMAND_LINE_H_

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_CONSOLE_INSTALLER_H_
-#define FRAMEWORK_CONSOLE_INSTALLER_H_
+#ifndef FRAMEWORK_INSTALL_CONSOLE_INSTALLER_H_
+#define FRAMEWORK_INSTALL_CONSOLE_INSTALLER_H_
 
 #include <map>
 #include <string>
@@ -66,4 +66,4 @@ std::string UnreadOptionsWarning(const std::string& file, const std::vector<std:
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_CONSOLE_INSTALLER_H_
+#endif  // FRAMEWORK_INSTALL_CONSOLE_INSTALLER_H_

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_INSTALLATION_END_H_
-#define FRAMEWORK_INSTALLATION_END_H_
+#ifndef FRAMEWORK_INSTALL_INSTALLATION_END_H_
+#define FRAMEWORK_INSTALL_INSTALLATION_END_H_
 
 #include <functional>
 #include <string>
@@ -33,4 +33,4 @@ int EndUnfinishedInstallation(InstallerContext& context, int status,
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_INSTALLATION_END_H_
+#endif  // FRAMEWORK_INSTALL_INSTALLATION_END_H_

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_INSTALLATION_ROLLBACK_H_
-#define FRAMEWORK_INSTALLATION_ROLLBACK_H_
+#ifndef FRAMEWORK_INSTALL_INSTALLATION_ROLLBACK_H_
+#define FRAMEWORK_INSTALL_INSTALLATION_ROLLBACK_H_
 
 #include <map>
 #include <optional>
@@ -67,4 +67,4 @@ class InstallationRollback {
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_INSTALLATION_ROLLBACK_H_
+#endif  // FRAMEWORK_INSTALL_INSTALLATION_ROLLBACK_H_

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_INSTALLER_CONTEXT_H_
-#define FRAMEWORK_INSTALLER_CONTEXT_H_
+#ifndef FRAMEWORK_INSTALL_INSTALLER_CONTEXT_H_
+#define FRAMEWORK_INSTALL_INSTALLER_CONTEXT_H_
 
 #include <atomic>
 #include <string>
@@ -60,4 +60,4 @@ inline FileSystem& WritingFileSystem(const InstallerContext& context) {
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_INSTALLER_CONTEXT_H_
+#endif  // FRAMEWORK_INSTALL_INSTALLER_CONTEXT_H_

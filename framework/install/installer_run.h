@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_INSTALLER_RUN_H_
-#define FRAMEWORK_INSTALLER_RUN_H_
+#ifndef FRAMEWORK_INSTALL_INSTALLER_RUN_H_
+#define FRAMEWORK_INSTALL_INSTALLER_RUN_H_
 
 #include <functional>
 
@@ -42,4 +42,4 @@ int RunInstaller(const HandOver& hand_over, const InstallerRegistrations& regist
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_INSTALLER_RUN_H_
+#endif  // FRAMEWORK_INSTALL_INSTALLER_RUN_H_

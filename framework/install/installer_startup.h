@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_INSTALLER_STARTUP_H_
-#define FRAMEWORK_INSTALLER_STARTUP_H_
+#ifndef FRAMEWORK_INSTALL_INSTALLER_STARTUP_H_
+#define FRAMEWORK_INSTALL_INSTALLER_STARTUP_H_
 
 #include <functional>
 #include <memory>
@@ -88,4 +88,4 @@ bool LoadLanguages(const Resources& resources, std::vector<std::string>* out, st
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_INSTALLER_STARTUP_H_
+#endif  // FRAMEWORK_INSTALL_INSTALLER_STARTUP_H_

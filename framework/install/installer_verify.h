@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_INSTALLER_VERIFY_H_
-#define FRAMEWORK_INSTALLER_VERIFY_H_
+#ifndef FRAMEWORK_INSTALL_INSTALLER_VERIFY_H_
+#define FRAMEWORK_INSTALL_INSTALLER_VERIFY_H_
 
 #include <cstddef>
 #include <string>
@@ -27,4 +27,4 @@ VerifyReport VerifyInstallerFile(const std::string& path);
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_INSTALLER_VERIFY_H_
+#endif  // FRAMEWORK_INSTALL_INSTALLER_VERIFY_H_

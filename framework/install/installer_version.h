@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_INSTALLER_VERSION_H_
-#define FRAMEWORK_INSTALLER_VERSION_H_
+#ifndef FRAMEWORK_INSTALL_INSTALLER_VERSION_H_
+#define FRAMEWORK_INSTALL_INSTALLER_VERSION_H_
 
 #include <string>
 
@@ -15,4 +15,4 @@ bool VersionLines(const std::string& archive_path, std::string* out, std::string
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_INSTALLER_VERSION_H_
+#endif  // FRAMEWORK_INSTALL_INSTALLER_VERSION_H_

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_INSTANCE_LOCK_H_
-#define FRAMEWORK_INSTANCE_LOCK_H_
+#ifndef FRAMEWORK_INSTALL_INSTANCE_LOCK_H_
+#define FRAMEWORK_INSTALL_INSTANCE_LOCK_H_
 
 #include <string>
 
@@ -89,4 +89,4 @@ class InstanceLock {
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_INSTANCE_LOCK_H_
+#endif  // FRAMEWORK_INSTALL_INSTANCE_LOCK_H_

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_LISTENER_FACTORY_H_
-#define FRAMEWORK_LISTENER_FACTORY_H_
+#ifndef FRAMEWORK_INSTALL_LISTENER_FACTORY_H_
+#define FRAMEWORK_INSTALL_LISTENER_FACTORY_H_
 
 #include <memory>
 #include <string>
@@ -28,4 +28,4 @@ bool CreateInstallerListeners(const std::vector<CustomDataRecord>& custom_data,
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_LISTENER_FACTORY_H_
+#endif  // FRAMEWORK_INSTALL_LISTENER_FACTORY_H_

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_PAGE_SEQUENCE_H_
-#define FRAMEWORK_PAGE_SEQUENCE_H_
+#ifndef FRAMEWORK_INSTALL_PAGE_SEQUENCE_H_
+#define FRAMEWORK_INSTALL_PAGE_SEQUENCE_H_
 
 #include <functional>
 #include <memory>
@@ -90,4 +90,4 @@ RunOutcome OutcomeAfterLastPage(InstallerContext& context);
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_PAGE_SEQUENCE_H_
+#endif  // FRAMEWORK_INSTALL_PAGE_SEQUENCE_H_

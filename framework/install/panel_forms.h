@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_PANEL_FORMS_H_
-#define FRAMEWORK_PANEL_FORMS_H_
+#ifndef FRAMEWORK_INSTALL_PANEL_FORMS_H_
+#define FRAMEWORK_INSTALL_PANEL_FORMS_H_
 
 #include <map>
 #include <string>
@@ -55,4 +55,4 @@ class PanelAutomation {
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_PANEL_FORMS_H_
+#endif  // FRAMEWORK_INSTALL_PANEL_FORMS_H_

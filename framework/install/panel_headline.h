@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_PANEL_HEADLINE_H_
-#define FRAMEWORK_PANEL_HEADLINE_H_
+#ifndef FRAMEWORK_INSTALL_PANEL_HEADLINE_H_
+#define FRAMEWORK_INSTALL_PANEL_HEADLINE_H_
 
 #include <optional>
 #include <string>
@@ -20,4 +20,4 @@ std::string PanelHeadline(const InstallData& data, const PanelRecord& panel);
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_PANEL_HEADLINE_H_
+#endif  // FRAMEWORK_INSTALL_PANEL_HEADLINE_H_

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_PANEL_REGISTRY_H_
-#define FRAMEWORK_PANEL_REGISTRY_H_
+#ifndef FRAMEWORK_INSTALL_PANEL_REGISTRY_H_
+#define FRAMEWORK_INSTALL_PANEL_REGISTRY_H_
 
 #include <functional>
 #include <map>
@@ -46,4 +46,4 @@ std::vector<std::string> AutomationFormCandidates(const std::string& panel_class
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_PANEL_REGISTRY_H_
+#endif  // FRAMEWORK_INSTALL_PANEL_REGISTRY_H_

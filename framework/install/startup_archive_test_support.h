@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_TESTING_STARTUP_ARCHIVE_H_
-#define FRAMEWORK_TESTING_STARTUP_ARCHIVE_H_
+#ifndef FRAMEWORK_INSTALL_STARTUP_ARCHIVE_TEST_SUPPORT_H_
+#define FRAMEWORK_INSTALL_STARTUP_ARCHIVE_TEST_SUPPORT_H_
 
 // Installer archives with the records start-up reads, made on the spot for
 // tests of start-up, the drivers and the engine.
@@ -138,4 +138,4 @@ inline void WriteStartupArchive(const StartupArchive& a, const std::string& path
 
 }  // namespace tarvenix::test
 
-#endif  // FRAMEWORK_TESTING_STARTUP_ARCHIVE_H_
+#endif  // FRAMEWORK_INSTALL_STARTUP_ARCHIVE_TEST_SUPPORT_H_

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_UNINSTALLER_ARCHIVE_H_
-#define FRAMEWORK_UNINSTALLER_ARCHIVE_H_
+#ifndef FRAMEWORK_INSTALL_UNINSTALLER_ARCHIVE_H_
+#define FRAMEWORK_INSTALL_UNINSTALLER_ARCHIVE_H_
 
 #include <string>
 #include <string_view>
@@ -92,4 +92,4 @@ bool MakeUninstallerArchiveInput(const InstallData& data, UninstallerArchiveInpu
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_UNINSTALLER_ARCHIVE_H_
+#endif  // FRAMEWORK_INSTALL_UNINSTALLER_ARCHIVE_H_

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_UNINSTALLER_DATA_READER_H_
-#define FRAMEWORK_UNINSTALLER_DATA_READER_H_
+#ifndef FRAMEWORK_INSTALL_UNINSTALLER_DATA_READER_H_
+#define FRAMEWORK_INSTALL_UNINSTALLER_DATA_READER_H_
 
 #include <string>
 #include <vector>
@@ -29,4 +29,4 @@ bool ReadUninstallerDataFile(const std::string& path, UninstallerData* out, std:
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_UNINSTALLER_DATA_READER_H_
+#endif  // FRAMEWORK_INSTALL_UNINSTALLER_DATA_READER_H_

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_UNPACK_STEP_H_
-#define FRAMEWORK_UNPACK_STEP_H_
+#ifndef FRAMEWORK_INSTALL_UNPACK_STEP_H_
+#define FRAMEWORK_INSTALL_UNPACK_STEP_H_
 
 #include <functional>
 #include <map>
@@ -97,4 +97,4 @@ LinePrinter StdoutWriter();
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_UNPACK_STEP_H_
+#endif  // FRAMEWORK_INSTALL_UNPACK_STEP_H_

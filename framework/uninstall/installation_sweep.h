@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_INSTALLATION_SWEEP_H_
-#define FRAMEWORK_INSTALLATION_SWEEP_H_
+#ifndef FRAMEWORK_UNINSTALL_INSTALLATION_SWEEP_H_
+#define FRAMEWORK_UNINSTALL_INSTALLATION_SWEEP_H_
 
 #include <optional>
 #include <set>
@@ -33,4 +33,4 @@ std::vector<std::string> SweepInstallationDirectory(const InstallLog& log);
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_INSTALLATION_SWEEP_H_
+#endif  // FRAMEWORK_UNINSTALL_INSTALLATION_SWEEP_H_

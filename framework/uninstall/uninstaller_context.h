@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_UNINSTALLER_CONTEXT_H_
-#define FRAMEWORK_UNINSTALLER_CONTEXT_H_
+#ifndef FRAMEWORK_UNINSTALL_UNINSTALLER_CONTEXT_H_
+#define FRAMEWORK_UNINSTALL_UNINSTALLER_CONTEXT_H_
 
 #include "framework/base/exit_request.h"
 #include "framework/base/housekeeper.h"
@@ -33,4 +33,4 @@ struct UninstallerContext {
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_UNINSTALLER_CONTEXT_H_
+#endif  // FRAMEWORK_UNINSTALL_UNINSTALLER_CONTEXT_H_

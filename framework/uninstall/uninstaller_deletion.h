@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_UNINSTALLER_DELETION_H_
-#define FRAMEWORK_UNINSTALLER_DELETION_H_
+#ifndef FRAMEWORK_UNINSTALL_UNINSTALLER_DELETION_H_
+#define FRAMEWORK_UNINSTALL_UNINSTALLER_DELETION_H_
 
 #include <string>
 #include <vector>
@@ -61,4 +61,4 @@ bool DeleteInstallation(const InstallLog& log, const MenuEntries& menu,
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_UNINSTALLER_DELETION_H_
+#endif  // FRAMEWORK_UNINSTALL_UNINSTALLER_DELETION_H_

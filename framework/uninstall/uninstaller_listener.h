@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_UNINSTALLER_LISTENER_H_
-#define FRAMEWORK_UNINSTALLER_LISTENER_H_
+#ifndef FRAMEWORK_UNINSTALL_UNINSTALLER_LISTENER_H_
+#define FRAMEWORK_UNINSTALL_UNINSTALLER_LISTENER_H_
 
 #include <string>
 #include <vector>
@@ -38,4 +38,4 @@ class UninstallerListener {
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_UNINSTALLER_LISTENER_H_
+#endif  // FRAMEWORK_UNINSTALL_UNINSTALLER_LISTENER_H_

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_UNINSTALLER_LISTENER_FACTORY_H_
-#define FRAMEWORK_UNINSTALLER_LISTENER_FACTORY_H_
+#ifndef FRAMEWORK_UNINSTALL_UNINSTALLER_LISTENER_FACTORY_H_
+#define FRAMEWORK_UNINSTALL_UNINSTALLER_LISTENER_FACTORY_H_
 
 #include <memory>
 #include <string>
@@ -31,4 +31,4 @@ bool CreateUninstallerListeners(const std::vector<CustomDataRecord>& records,
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_UNINSTALLER_LISTENER_FACTORY_H_
+#endif  // FRAMEWORK_UNINSTALL_UNINSTALLER_LISTENER_FACTORY_H_

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_UNINSTALLER_OWNERSHIP_H_
-#define FRAMEWORK_UNINSTALLER_OWNERSHIP_H_
+#ifndef FRAMEWORK_UNINSTALL_UNINSTALLER_OWNERSHIP_H_
+#define FRAMEWORK_UNINSTALL_UNINSTALLER_OWNERSHIP_H_
 
 #include <string>
 
@@ -20,4 +20,4 @@ bool UninstallerBelongsTo(const std::string& install_path, const std::string& ar
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_UNINSTALLER_OWNERSHIP_H_
+#endif  // FRAMEWORK_UNINSTALL_UNINSTALLER_OWNERSHIP_H_

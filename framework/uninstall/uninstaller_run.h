@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_UNINSTALLER_RUN_H_
-#define FRAMEWORK_UNINSTALLER_RUN_H_
+#ifndef FRAMEWORK_UNINSTALL_UNINSTALLER_RUN_H_
+#define FRAMEWORK_UNINSTALL_UNINSTALLER_RUN_H_
 
 #include <functional>
 #include <optional>
@@ -59,4 +59,4 @@ int RunUninstaller(const HandOver& hand_over, const UninstallerRegistrations& re
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_UNINSTALLER_RUN_H_
+#endif  // FRAMEWORK_UNINSTALL_UNINSTALLER_RUN_H_

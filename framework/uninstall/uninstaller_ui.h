@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_UNINSTALLER_UI_H_
-#define FRAMEWORK_UNINSTALLER_UI_H_
+#ifndef FRAMEWORK_UNINSTALL_UNINSTALLER_UI_H_
+#define FRAMEWORK_UNINSTALL_UNINSTALLER_UI_H_
 
 #include <functional>
 #include <string>
@@ -45,4 +45,4 @@ class InlineUninstallerUi : public UninstallerUi {
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_UNINSTALLER_UI_H_
+#endif  // FRAMEWORK_UNINSTALL_UNINSTALLER_UI_H_

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_EXECUTABLE_RUNNER_H_
-#define FRAMEWORK_EXECUTABLE_RUNNER_H_
+#ifndef FRAMEWORK_UNPACK_EXECUTABLE_RUNNER_H_
+#define FRAMEWORK_UNPACK_EXECUTABLE_RUNNER_H_
 
 #include <string>
 #include <vector>
@@ -68,4 +68,4 @@ class ExecutableRunner {
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_EXECUTABLE_RUNNER_H_
+#endif  // FRAMEWORK_UNPACK_EXECUTABLE_RUNNER_H_

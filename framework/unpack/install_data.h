@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_INSTALL_DATA_H_
-#define FRAMEWORK_INSTALL_DATA_H_
+#ifndef FRAMEWORK_UNPACK_INSTALL_DATA_H_
+#define FRAMEWORK_UNPACK_INSTALL_DATA_H_
 
 #include <atomic>
 #include <string>
@@ -51,4 +51,4 @@ struct InstallData {
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_INSTALL_DATA_H_
+#endif  // FRAMEWORK_UNPACK_INSTALL_DATA_H_

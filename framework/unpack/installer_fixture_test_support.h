@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_TESTING_INSTALLER_FIXTURE_H_
-#define FRAMEWORK_TESTING_INSTALLER_FIXTURE_H_
+#ifndef FRAMEWORK_UNPACK_INSTALLER_FIXTURE_TEST_SUPPORT_H_
+#define FRAMEWORK_UNPACK_INSTALLER_FIXTURE_TEST_SUPPORT_H_
 
 // Installer archives made on the spot for tests and benchmarks: the pack
 // catalogue and pack streams made by the installer compiler's own catalogue
@@ -108,4 +108,4 @@ class FixtureSession {
 
 }  // namespace tarvenix::test
 
-#endif  // FRAMEWORK_TESTING_INSTALLER_FIXTURE_H_
+#endif  // FRAMEWORK_UNPACK_INSTALLER_FIXTURE_TEST_SUPPORT_H_

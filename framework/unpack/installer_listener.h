@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_INSTALLER_LISTENER_H_
-#define FRAMEWORK_INSTALLER_LISTENER_H_
+#ifndef FRAMEWORK_UNPACK_INSTALLER_LISTENER_H_
+#define FRAMEWORK_UNPACK_INSTALLER_LISTENER_H_
 
 #include <string>
 #include <vector>
@@ -60,4 +60,4 @@ class InstallerListener {
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_INSTALLER_LISTENER_H_
+#endif  // FRAMEWORK_UNPACK_INSTALLER_LISTENER_H_

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_OVERRIDE_RULE_H_
-#define FRAMEWORK_OVERRIDE_RULE_H_
+#ifndef FRAMEWORK_UNPACK_OVERRIDE_RULE_H_
+#define FRAMEWORK_UNPACK_OVERRIDE_RULE_H_
 
 #include <cstdint>
 #include <string>
@@ -32,4 +32,4 @@ bool ShouldOverwrite(OverrideType type, const std::string& absolute_path, int64_
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_OVERRIDE_RULE_H_
+#endif  // FRAMEWORK_UNPACK_OVERRIDE_RULE_H_

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_PACK_CATALOGUE_H_
-#define FRAMEWORK_PACK_CATALOGUE_H_
+#ifndef FRAMEWORK_UNPACK_PACK_CATALOGUE_H_
+#define FRAMEWORK_UNPACK_PACK_CATALOGUE_H_
 
 #include <string>
 
@@ -19,4 +19,4 @@ bool ReadPendingPackCatalogue(InstallData* data, std::string* err);
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_PACK_CATALOGUE_H_
+#endif  // FRAMEWORK_UNPACK_PACK_CATALOGUE_H_

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_PROGRESS_LISTENER_H_
-#define FRAMEWORK_PROGRESS_LISTENER_H_
+#ifndef FRAMEWORK_UNPACK_PROGRESS_LISTENER_H_
+#define FRAMEWORK_UNPACK_PROGRESS_LISTENER_H_
 
 #include <cstdint>
 #include <string>
@@ -38,4 +38,4 @@ class ProgressListener {
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_PROGRESS_LISTENER_H_
+#endif  // FRAMEWORK_UNPACK_PROGRESS_LISTENER_H_

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_UNINSTALL_DATA_H_
-#define FRAMEWORK_UNINSTALL_DATA_H_
+#ifndef FRAMEWORK_UNPACK_UNINSTALL_DATA_H_
+#define FRAMEWORK_UNPACK_UNINSTALL_DATA_H_
 
 #include <mutex>
 #include <string>
@@ -31,4 +31,4 @@ class UninstallData {
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_UNINSTALL_DATA_H_
+#endif  // FRAMEWORK_UNPACK_UNINSTALL_DATA_H_

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_UNPACKER_H_
-#define FRAMEWORK_UNPACKER_H_
+#ifndef FRAMEWORK_UNPACK_UNPACKER_H_
+#define FRAMEWORK_UNPACK_UNPACKER_H_
 
 #include <memory>
 #include <set>
@@ -85,4 +85,4 @@ class Unpacker {
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_UNPACKER_H_
+#endif  // FRAMEWORK_UNPACK_UNPACKER_H_

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_UNPACKER_ENVIRONMENT_H_
-#define FRAMEWORK_UNPACKER_ENVIRONMENT_H_
+#ifndef FRAMEWORK_UNPACK_UNPACKER_ENVIRONMENT_H_
+#define FRAMEWORK_UNPACK_UNPACKER_ENVIRONMENT_H_
 
 #include <atomic>
 #include <functional>
@@ -41,4 +41,4 @@ struct UnpackerEnvironment {
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_UNPACKER_ENVIRONMENT_H_
+#endif  // FRAMEWORK_UNPACK_UNPACKER_ENVIRONMENT_H_

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_UNPACKER_READ_AHEAD_H_
-#define FRAMEWORK_UNPACKER_READ_AHEAD_H_
+#ifndef FRAMEWORK_UNPACK_UNPACKER_READ_AHEAD_H_
+#define FRAMEWORK_UNPACK_UNPACKER_READ_AHEAD_H_
 
 #include <atomic>
 #include <condition_variable>
@@ -88,4 +88,4 @@ class PackReadAhead {
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_UNPACKER_READ_AHEAD_H_
+#endif  // FRAMEWORK_UNPACK_UNPACKER_READ_AHEAD_H_

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_UNPACKER_RESULT_H_
-#define FRAMEWORK_UNPACKER_RESULT_H_
+#ifndef FRAMEWORK_UNPACK_UNPACKER_RESULT_H_
+#define FRAMEWORK_UNPACK_UNPACKER_RESULT_H_
 
 #include <string>
 
@@ -47,4 +47,4 @@ bool ReportUnpackResult(const UnpackResult& result, const MessageTable& messages
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_UNPACKER_RESULT_H_
+#endif  // FRAMEWORK_UNPACK_UNPACKER_RESULT_H_

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_UNPACKER_TARGET_TREE_H_
-#define FRAMEWORK_UNPACKER_TARGET_TREE_H_
+#ifndef FRAMEWORK_UNPACK_UNPACKER_TARGET_TREE_H_
+#define FRAMEWORK_UNPACK_UNPACKER_TARGET_TREE_H_
 
 #include <functional>
 #include <string>
@@ -70,4 +70,4 @@ class TargetTree {
 
 }  // namespace tarvenix
 
-#endif  // FRAMEWORK_UNPACKER_TARGET_TREE_H_
+#endif  // FRAMEWORK_UNPACK_UNPACKER_TARGET_TREE_H_

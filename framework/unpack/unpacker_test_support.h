@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_UNPACKER_TEST_SUPPORT_H_
-#define FRAMEWORK_UNPACKER_TEST_SUPPORT_H_
+#ifndef FRAMEWORK_UNPACK_UNPACKER_TEST_SUPPORT_H_
+#define FRAMEWORK_UNPACK_UNPACKER_TEST_SUPPORT_H_
 
 // Recording fakes of the unpacker's collaborators, shared by its tests.
 
@@ -145,4 +145,4 @@ class TestProcessRunner : public ProcessRunner {
 
 }  // namespace tarvenix::test
 
-#endif  // FRAMEWORK_UNPACKER_TEST_SUPPORT_H_
+#endif  // FRAMEWORK_UNPACK_UNPACKER_TEST_SUPPORT_H_
