@@ -27,6 +27,8 @@
 namespace tarvenix {
 namespace {
 
+using test::Entries;
+
 namespace fs = std::filesystem;
 using test::ProcessOptions;
 using test::ProcessResult;
@@ -50,12 +52,6 @@ std::vector<std::string> ErrLines(const std::string& err) {
     if (!line.starts_with("Picked up JAVA_TOOL_OPTIONS")) lines.push_back(line);
   }
   return lines;
-}
-
-std::vector<std::string> Entries(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-  return names;
 }
 
 class BootstrapTest : public ::testing::Test {

@@ -38,6 +38,13 @@ void RemoveTree(const std::string& path);
 void WriteFile(const std::string& path, const std::string& data, int mode = 0644);
 std::string ReadFile(const std::string& path);
 
+// Whether anything is at `path`, a dangling symbolic link included.
+bool Exists(const std::string& path);
+// The names in `dir` (without "." and ".."), sorted; fails the current test
+// when `dir` cannot be read, so that "no files left" cannot pass on a
+// directory that was never there.
+std::vector<std::string> Entries(const std::string& dir);
+
 struct ProcessResult {
   int exit_code = -1;  // exit status, or 128 + signal number when killed
   std::string out;

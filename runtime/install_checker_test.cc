@@ -19,26 +19,10 @@
 namespace tarvenix {
 namespace {
 
+using test::Entries;
+using test::Exists;
 using Choice = InstallModeDialog::Choice;
 using ::testing::ElementsAre;
-
-bool Exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
-std::vector<std::string> Entries(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      std::string n = e->d_name;
-      if (n != "." && n != "..") names.push_back(n);
-    }
-    ::closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 std::string Contents(std::FILE* f) {
   std::fflush(f);

@@ -11,13 +11,9 @@
 namespace tarvenix {
 namespace {
 
+using test::Exists;
 using Choice = InstallModeDialog::Choice;
 using ::testing::ElementsAre;
-
-bool Exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
 
 // One chooser on an injected Windows, its marker under a temporary working
 // directory and "ProgramFiles" writable or not.

@@ -21,12 +21,16 @@
 #include <vector>
 
 #include "archive/zip_reader.h"
+#include "common/test_support.h"
 #include "tests/answer_files.h"
+#include "tests/console_dialogue.h"
 #include "tests/installer_user.h"
 #include "tests/unloadable_libraries.h"
 
 namespace tarvenix::e2e {
 namespace {
+
+using test::Entries;
 
 namespace fs = std::filesystem;
 using test::ProcessResult;
@@ -49,12 +53,6 @@ std::vector<std::string> ErrLines(const std::string& err) {
     if (!line.starts_with("Picked up JAVA_TOOL_OPTIONS")) lines.push_back(line);
   }
   return lines;
-}
-
-std::vector<std::string> Entries(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-  return names;
 }
 
 // A copy of the installer file in `dir`, beside the delivered runtime.
@@ -264,18 +262,9 @@ TEST(DeliveryTest, InstallAndUninstallWhereOnlyTheRuntimesLibrariesLoad) {
     std::unique_ptr<PtySession> term =
         PtySession::Start(mounts.Command({test::DistPath(kInstaller), "-console"}), options, &err);
     ASSERT_TRUE(term) << err;
-    const auto step = [&](const std::string& expected, const std::string& reply) {
-      ASSERT_TRUE(term->Expect(expected)) << "waiting for: " << expected << "\n"
-                                          << term->transcript();
-      term->SendLine(reply);
-    };
-    step("Press 1 to continue, 2 to quit, 3 to redisplay", "1");
-    step("Press 1 to accept, 2 to reject, 3 to redisplay", "1");
-    step("Press Enter to continue, X to exit", "");
-    step("Press anything to continue", "");
-    step("Select target path [", console_dir);
-    step("Generate an automatic installation script", "y");
-    step("Select the installation script (path must be absolute)[", user.Scratch("saved.xml"));
+    ASSERT_TRUE(AnswerDialogue(
+        *term, ConsoleInstallationSavingAnswers(console_dir, user.Scratch("saved.xml")), &err))
+        << err;
     ASSERT_TRUE(term->Expect("Installation was successful")) << term->transcript();
     EXPECT_EQ(term->Wait(), 0) << term->transcript();
   }

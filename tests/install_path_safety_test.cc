@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/test_support.h"
 #include "panels/target_page_test_support.h"
 #include "tests/answer_files.h"
 #include "tests/installed_tree.h"
@@ -20,6 +21,7 @@
 namespace tarvenix::e2e {
 namespace {
 
+using test::Exists;
 using test::ProcessResult;
 using test::TreeOf;
 
@@ -29,11 +31,6 @@ constexpr char kForeignText[] =
 
 std::string Describe(const ProcessResult& r) {
   return "exit " + std::to_string(r.exit_code) + "\n--- stdout\n" + r.out + "--- stderr\n" + r.err;
-}
-
-bool Exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
 }
 
 // The first line of the installation log in the uninstaller: the directory

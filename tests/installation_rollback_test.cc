@@ -20,24 +20,23 @@
 #include <thread>
 #include <vector>
 
+#include "common/test_support.h"
 #include "framework/unpack/installer_fixture_test_support.h"
 #include "tests/answer_files.h"
+#include "tests/console_dialogue.h"
 #include "tests/installed_tree.h"
 #include "tests/installer_user.h"
 
 namespace tarvenix::e2e {
 namespace {
 
+using test::Exists;
+
 namespace fs = std::filesystem;
 using test::ProcessResult;
 
 std::string Describe(const ProcessResult& r) {
   return "exit " + std::to_string(r.exit_code) + "\n--- stdout\n" + r.out + "--- stderr\n" + r.err;
-}
-
-bool Exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
 }
 
 std::string MarkerPath(const InstallerUser& user) {
@@ -263,16 +262,7 @@ TEST(InstallationRollbackTest, AStoppedInstallationIsTakenBack) {
                                            ? StartInstallerUnderShell(user, &err)
                                            : StartEngineOnTerminal(user, {"-console"}, &err);
     ASSERT_TRUE(term) << err;
-    const auto step = [&](const std::string& expected, const std::string& reply) {
-      ASSERT_TRUE(term->Expect(expected)) << "waiting for: " << expected << "\n"
-                                          << term->transcript();
-      term->SendLine(reply);
-    };
-    step("Press 1 to continue, 2 to quit, 3 to redisplay", "1");
-    step("Press 1 to accept, 2 to reject, 3 to redisplay", "1");
-    step("Press Enter to continue, X to exit", "");
-    step("Press anything to continue", "");
-    step("Select target path [", dir);
+    ASSERT_TRUE(AnswerDialogue(*term, ConsolePagesThroughTarget(dir), &err)) << err;
     ASSERT_TRUE(term->Expect("Generate an automatic installation script")) << term->transcript();
     // Unpacking is over: everything is in place but the uninstaller.
     ASSERT_TRUE(Exists(dir + "/Tarvenix"));

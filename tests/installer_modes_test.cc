@@ -17,14 +17,17 @@
 
 #include <pugixml.hpp>
 
+#include "common/test_support.h"
 #include "framework/files/installation_information_file.h"
 #include "tests/answer_files.h"
+#include "tests/console_dialogue.h"
 #include "tests/installed_tree.h"
 #include "tests/installer_user.h"
 
 namespace tarvenix::e2e {
 namespace {
 
+using test::Exists;
 using test::ProcessResult;
 
 const char kPrefsNode[] = "/com/bv/library/analyticscore";
@@ -40,11 +43,6 @@ const std::vector<std::string> kPackNames = {"Core",
 
 std::string Describe(const ProcessResult& r) {
   return "exit " + std::to_string(r.exit_code) + "\n--- stdout\n" + r.out + "--- stderr\n" + r.err;
-}
-
-bool Exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
 }
 
 // What every finished installation leaves, whatever the mode: the payload,
@@ -116,18 +114,7 @@ TEST(InstallerModesTest, ConsoleInstallationSavesAnAnswerFileThatReplays) {
   std::string err;
   std::unique_ptr<PtySession> term = user.StartInstallerOnTerminal({"-console"}, &err);
   ASSERT_TRUE(term) << err;
-  const auto step = [&](const std::string& expected, const std::string& reply) {
-    ASSERT_TRUE(term->Expect(expected)) << "waiting for: " << expected << "\n"
-                                        << term->transcript();
-    term->SendLine(reply);
-  };
-  step("Press 1 to continue, 2 to quit, 3 to redisplay", "1");
-  step("Press 1 to accept, 2 to reject, 3 to redisplay", "1");
-  step("Press Enter to continue, X to exit", "");
-  step("Press anything to continue", "");
-  step("Select target path [", dir);
-  step("Generate an automatic installation script", "y");
-  step("Select the installation script (path must be absolute)[", answers);
+  ASSERT_TRUE(AnswerDialogue(*term, ConsoleInstallationSavingAnswers(dir, answers), &err)) << err;
   ASSERT_TRUE(term->Expect("Installation was successful")) << term->transcript();
   ASSERT_TRUE(term->Expect("application installed on " + dir)) << term->transcript();
   EXPECT_EQ(term->Wait(), 0) << term->transcript();

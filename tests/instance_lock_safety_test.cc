@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/test_support.h"
 #include "tests/answer_files.h"
 #include "tests/installed_tree.h"
 #include "tests/installer_user.h"
@@ -21,6 +22,7 @@
 namespace tarvenix::e2e {
 namespace {
 
+using test::Exists;
 using test::ProcessResult;
 using ::testing::HasSubstr;
 
@@ -28,11 +30,6 @@ constexpr char kWelcomeChoice[] = "Press 1 to continue, 2 to quit, 3 to redispla
 
 std::string Describe(const ProcessResult& r) {
   return "exit " + std::to_string(r.exit_code) + "\n--- stdout\n" + r.out + "--- stderr\n" + r.err;
-}
-
-bool Exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
 }
 
 ProcessResult InstallUnattended(const InstallerUser& user, const std::string& dir,

@@ -17,33 +17,20 @@
 #include "common/file_system.h"
 #include "common/scoped_fd.h"
 #include "common/test_support.h"
-#include "framework/files/java_preferences_test_support.h"
 #include "framework/files/java_preferences_xml.h"
+#include "framework/files/java_tools_test_support.h"
 
 namespace tarvenix {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Hex;
 using test::ProcessResult;
+using test::Unhex;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
 constexpr char kNode[] = "/com/bv/library/analyticscore";
-
-std::string Hex(const std::string& text) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : text) out += {kDigits[c >> 4], kDigits[c & 15]};
-  return out;
-}
-
-std::string Unhex(const std::string& hex) {
-  std::string out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-    out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-  }
-  return out;
-}
 
 // Values that exercise every escape of the file: markup characters, the three
 // whitespace characters that must be references, blanks at the ends, non-ASCII

@@ -10,28 +10,15 @@
 #include <gtest/gtest.h>
 
 #include "common/test_support.h"
-#include "framework/files/java_preferences_test_support.h"
+#include "framework/files/java_tools_test_support.h"
 
 namespace tarvenix {
 namespace {
 
+using test::Hex;
 using test::ProcessResult;
+using test::Unhex;
 using Map = std::map<std::string, std::string>;
-
-std::string Hex(const std::string& text) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : text) out += {kDigits[c >> 4], kDigits[c & 15]};
-  return out;
-}
-
-std::string Unhex(const std::string& hex) {
-  std::string out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-    out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-  }
-  return out;
-}
 
 ProcessResult Java(const std::vector<std::string>& args) {
   std::vector<std::string> argv = {

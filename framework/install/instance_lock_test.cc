@@ -17,10 +17,7 @@
 namespace tarvenix {
 namespace {
 
-bool Exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
+using test::Exists;
 
 // Answers every question with a fixed answer and counts them.
 class CountingPrompt : public Prompt {

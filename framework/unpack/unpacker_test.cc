@@ -21,6 +21,7 @@
 namespace tarvenix {
 namespace {
 
+using test::Exists;
 using test::FixtureFile;
 using test::FixtureInstaller;
 using test::FixturePack;
@@ -64,11 +65,6 @@ FixturePack Pack(std::string name, std::vector<FixtureFile> files) {
   p.description = "The " + p.name + " files";
   p.files = std::move(files);
   return p;
-}
-
-bool Exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
 }
 
 int64_t MtimeMillis(const std::string& path) {

@@ -1,7 +1,6 @@
 import java.io.File;
 import java.lang.reflect.Field;
 import java.lang.reflect.Method;
-import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.util.Arrays;
 import java.util.prefs.BackingStoreException;
@@ -24,20 +23,6 @@ import java.util.prefs.Preferences;
 //                            exists (at most 120 s)
 // A failed flush prints "flush failed: MESSAGE" and exits with status 3.
 public class PrefsTool {
-  static String text(String hex) {
-    byte[] bytes = new byte[hex.length() / 2];
-    for (int i = 0; i < bytes.length; i++) {
-      bytes[i] = (byte) Integer.parseInt(hex.substring(2 * i, 2 * i + 2), 16);
-    }
-    return new String(bytes, StandardCharsets.UTF_8);
-  }
-
-  static String hex(String text) {
-    StringBuilder out = new StringBuilder();
-    for (byte b : text.getBytes(StandardCharsets.UTF_8)) out.append(String.format("%02x", b));
-    return out.toString();
-  }
-
   static void flush(Preferences node) {
     try {
       node.flush();
@@ -51,32 +36,36 @@ public class PrefsTool {
   public static void main(String[] args) throws Exception {
     switch (args[0]) {
       case "get": {
-        Preferences node = Preferences.userRoot().node(text(args[1]));
+        Preferences node = Preferences.userRoot().node(HexText.text(args[1]));
         String[] keys = node.keys();
         Arrays.sort(keys);
-        for (String key : keys) System.out.println(hex(key) + "=" + hex(node.get(key, null)));
+        for (String key : keys) {
+          System.out.println(HexText.hex(key) + "=" + HexText.hex(node.get(key, null)));
+        }
         break;
       }
       case "put": {
-        Preferences node = Preferences.userRoot().node(text(args[1]));
-        for (int i = 2; i + 1 < args.length; i += 2) node.put(text(args[i]), text(args[i + 1]));
+        Preferences node = Preferences.userRoot().node(HexText.text(args[1]));
+        for (int i = 2; i + 1 < args.length; i += 2) {
+          node.put(HexText.text(args[i]), HexText.text(args[i + 1]));
+        }
         flush(node);
         break;
       }
       case "count": {
         for (int i = 1; i < args.length; i++) {
-          System.out.println(Preferences.userRoot().node(text(args[i])).keys().length);
+          System.out.println(Preferences.userRoot().node(HexText.text(args[i])).keys().length);
         }
         break;
       }
       case "mknode": {
-        for (int i = 1; i < args.length; i++) flush(Preferences.userRoot().node(text(args[i])));
+        for (int i = 1; i < args.length; i++) flush(Preferences.userRoot().node(HexText.text(args[i])));
         break;
       }
       case "loop": {
-        Preferences node = Preferences.userRoot().node(text(args[1]));
-        String prefix = text(args[2]);
-        String stop = text(args[3]);
+        Preferences node = Preferences.userRoot().node(HexText.text(args[1]));
+        String prefix = HexText.text(args[2]);
+        String stop = HexText.text(args[3]);
         long deadline = System.nanoTime() + 120_000_000_000L;
         int count = 0;
         while (node.get(stop, null) == null && System.nanoTime() < deadline) {

@@ -2,7 +2,6 @@ import java.io.FileInputStream;
 import java.io.FileOutputStream;
 import java.io.InputStream;
 import java.io.OutputStream;
-import java.nio.charset.StandardCharsets;
 import java.util.Properties;
 import java.util.TreeSet;
 
@@ -14,20 +13,6 @@ import java.util.TreeSet;
 //                            load(InputStream)
 //   store FILE KEY VALUE...  store(OutputStream) of the pairs
 public class PropertiesTool {
-  static String text(String hex) {
-    byte[] bytes = new byte[hex.length() / 2];
-    for (int i = 0; i < bytes.length; i++) {
-      bytes[i] = (byte) Integer.parseInt(hex.substring(2 * i, 2 * i + 2), 16);
-    }
-    return new String(bytes, StandardCharsets.UTF_8);
-  }
-
-  static String hex(String text) {
-    StringBuilder out = new StringBuilder();
-    for (byte b : text.getBytes(StandardCharsets.UTF_8)) out.append(String.format("%02x", b));
-    return out.toString();
-  }
-
   public static void main(String[] args) throws Exception {
     if (args[0].equals("load")) {
       for (int i = 1; i < args.length; i++) {
@@ -40,12 +25,14 @@ public class PropertiesTool {
           continue;
         }
         for (String key : new TreeSet<>(properties.stringPropertyNames())) {
-          System.out.println(hex(key) + "=" + hex(properties.getProperty(key)));
+          System.out.println(HexText.hex(key) + "=" + HexText.hex(properties.getProperty(key)));
         }
       }
     } else if (args[0].equals("store")) {
       Properties properties = new Properties();
-      for (int i = 2; i + 1 < args.length; i += 2) properties.setProperty(text(args[i]), text(args[i + 1]));
+      for (int i = 2; i + 1 < args.length; i += 2) {
+        properties.setProperty(HexText.text(args[i]), HexText.text(args[i + 1]));
+      }
       try (OutputStream out = new FileOutputStream(args[1])) {
         properties.store(out, null);
       }

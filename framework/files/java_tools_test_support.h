@@ -1,7 +1,7 @@
-#ifndef FRAMEWORK_FILES_JAVA_PREFERENCES_TEST_SUPPORT_H_
-#define FRAMEWORK_FILES_JAVA_PREFERENCES_TEST_SUPPORT_H_
+#ifndef FRAMEWORK_FILES_JAVA_TOOLS_TEST_SUPPORT_H_
+#define FRAMEWORK_FILES_JAVA_TOOLS_TEST_SUPPORT_H_
 
-// Test-only: compiles the Java helper programs of a source folder once per
+// Test-only: compiles the Java helper programs of source folders once per
 // build (under build/java-test-tools/, keyed by their content) and runs them
 // on the JDK the project builds with. Each test runs in a process of its own,
 // so compiling once saves a javac start per test; parallel tests race safely
@@ -22,13 +22,19 @@
 
 namespace tarvenix::test {
 
-// The class directory of the *.java files in source folder `relative_dir`.
+// The code every tool shares: how texts cross the command line (HexText).
+inline constexpr char kSharedJavaTools[] = "framework/files/java_tools_testdata";
+
+// The class directory of the *.java files in source folder `relative_dir`,
+// compiled together with the shared ones.
 inline std::string CompiledJavaTools(const std::string& relative_dir) {
   namespace fs = std::filesystem;
   std::vector<std::string> sources;
   std::string contents;
-  for (const auto& entry : fs::directory_iterator(SourcePath(relative_dir))) {
-    if (entry.path().extension() == ".java") sources.push_back(entry.path().string());
+  for (const std::string& dir : {std::string(kSharedJavaTools), relative_dir}) {
+    for (const auto& entry : fs::directory_iterator(SourcePath(dir))) {
+      if (entry.path().extension() == ".java") sources.push_back(entry.path().string());
+    }
   }
   std::sort(sources.begin(), sources.end());
   for (const std::string& source : sources) contents += source + ReadFile(source);
@@ -47,6 +53,23 @@ inline std::string CompiledJavaTools(const std::string& relative_dir) {
   return classes;
 }
 
+// The tools' encoding of a text on their command line and output: its bytes
+// in lower-case hex.
+inline std::string Hex(const std::string& text) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : text) out += {kDigits[c >> 4], kDigits[c & 15]};
+  return out;
+}
+
+inline std::string Unhex(const std::string& hex) {
+  std::string out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+    out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  }
+  return out;
+}
+
 }  // namespace tarvenix::test
 
-#endif  // FRAMEWORK_FILES_JAVA_PREFERENCES_TEST_SUPPORT_H_
+#endif  // FRAMEWORK_FILES_JAVA_TOOLS_TEST_SUPPORT_H_
