@@ -41,9 +41,16 @@ void RegisterAutomationForm(PanelRegistry* pages, const char* class_name) {
   pages->RegisterAutomation(class_name, MakeForm<Form>);
 }
 
+GraphicalPagesRegistrar graphical_registrar = nullptr;
+
 }  // namespace
 
+void SetGraphicalPagesRegistrar(GraphicalPagesRegistrar registrar) {
+  graphical_registrar = registrar;
+}
+
 void RegisterTarvenixPages(PanelRegistry* pages, const InstallCheckerState* state) {
+  if (graphical_registrar != nullptr) graphical_registrar(pages, state);
   RegisterConsoleForm<QXHTMLHelloConsolePanel>(pages,
                                                "com.bv.lumivane.install.QXHTMLHelloConsolePanel");
   RegisterConsoleForm<QXLicenseConsolePanel>(pages,

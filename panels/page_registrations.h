@@ -13,6 +13,13 @@ namespace tarvenix {
 // leaves that directory unknown.
 void RegisterTarvenixPages(PanelRegistry* pages, const InstallCheckerState* state = nullptr);
 
+// The graphical forms live in the graphical module, which links the toolkit;
+// when loaded it hands the framework its registrar. RegisterTarvenixPages
+// then also registers the graphical forms, under the panel list's own class
+// names. Without a module loaded nothing graphical is registered.
+using GraphicalPagesRegistrar = void (*)(PanelRegistry* pages, const InstallCheckerState* state);
+void SetGraphicalPagesRegistrar(GraphicalPagesRegistrar registrar);
+
 }  // namespace tarvenix
 
 #endif  // PANELS_PAGE_REGISTRATIONS_H_

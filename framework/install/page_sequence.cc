@@ -34,6 +34,16 @@ struct FormKind<PanelAutomation> {
   }
 };
 
+template <>
+struct FormKind<GraphicalForm> {
+  static constexpr const char* kName = "graphical";
+  static const PanelRegistry::GraphicalFactory* Find(const PanelRegistry& registry,
+                                                     const std::string& panel_class,
+                                                     std::string* found) {
+    return registry.FindGraphical(panel_class, found);
+  }
+};
+
 }  // namespace
 
 PageSequence::PageSequence(InstallerContext& context, DynamicVariables& dynamic,
@@ -84,6 +94,8 @@ WalkEnd PageSequence::Walk(const PanelRegistry& registry, const PageVisitor<Form
 
 template WalkEnd PageSequence::Walk<ConsolePanel>(const PanelRegistry&,
                                                   const PageVisitor<ConsolePanel>&, std::string*);
+template WalkEnd PageSequence::Walk<GraphicalForm>(const PanelRegistry&,
+                                                   const PageVisitor<GraphicalForm>&, std::string*);
 template WalkEnd PageSequence::Walk<PanelAutomation>(const PanelRegistry&,
                                                      const PageVisitor<PanelAutomation>&,
                                                      std::string*);

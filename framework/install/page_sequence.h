@@ -27,7 +27,7 @@ enum class WalkEnd {
 };
 
 // A page that takes part, with its registered form of the kind walked
-// (ConsolePanel, PanelAutomation).
+// (GraphicalForm, ConsolePanel, PanelAutomation).
 template <typename Form>
 struct PageForm {
   const PanelRecord& panel;

@@ -53,6 +53,14 @@ class PanelAutomation {
                               const std::map<std::string, std::string>& /*overrides*/) {}
 };
 
+// The graphical form of a page. Its widgets live in the graphical module
+// (framework/gui, panels/gui), which alone links the toolkit; the framework
+// only keeps and hands out the forms the module registered.
+class GraphicalForm {
+ public:
+  virtual ~GraphicalForm() = default;
+};
+
 }  // namespace tarvenix
 
 #endif  // FRAMEWORK_INSTALL_PANEL_FORMS_H_

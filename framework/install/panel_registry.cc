@@ -20,6 +20,10 @@ std::vector<std::string> AutomationFormCandidates(const std::string& panel_class
   return {panel_class + "Automation", panel_class + "AutomationHelper"};
 }
 
+void PanelRegistry::RegisterGraphical(std::string class_name, GraphicalFactory factory) {
+  graphical_[std::move(class_name)] = std::move(factory);
+}
+
 void PanelRegistry::RegisterConsole(std::string class_name, ConsoleFactory factory) {
   console_[std::move(class_name)] = std::move(factory);
 }
@@ -50,6 +54,14 @@ const PanelRegistry::AutomationFactory* PanelRegistry::FindAutomation(
     }
   }
   return nullptr;
+}
+
+const PanelRegistry::GraphicalFactory* PanelRegistry::FindGraphical(
+    const std::string& panel_class, std::string* found) const {
+  auto it = graphical_.find(panel_class);
+  if (it == graphical_.end()) return nullptr;
+  *found = panel_class;
+  return &it->second;
 }
 
 }  // namespace tarvenix

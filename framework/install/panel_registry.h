@@ -13,13 +13,14 @@
 
 namespace tarvenix {
 
-// The console and unattended forms of the pages, by class name. The panel
+// The graphical, console and unattended forms of the pages, by class name. The panel
 // list names each page by its graphical class; the framework finds the other
 // forms from that name:
 //   console:    a final "Panel" replaced by "ConsolePanel", then the name
 //               followed by "Console", then by "ConsoleHelper";
 //   unattended: the name followed by "Automation", then by "AutomationHelper".
-// The first registered candidate wins.
+// The first registered candidate wins. The graphical form is registered under
+// the panel's own class name.
 class PanelRegistry {
  public:
   using ConsoleFactory =
@@ -27,6 +28,10 @@ class PanelRegistry {
   using AutomationFactory = std::function<std::unique_ptr<PanelAutomation>(
       InstallerContext& context, const PanelRecord&)>;
 
+  using GraphicalFactory = std::function<std::unique_ptr<GraphicalForm>(
+      InstallerContext& context, const PanelRecord&)>;
+
+  void RegisterGraphical(std::string class_name, GraphicalFactory factory);
   void RegisterConsole(std::string class_name, ConsoleFactory factory);
   void RegisterAutomation(std::string class_name, AutomationFactory factory);
 
@@ -34,8 +39,10 @@ class PanelRegistry {
   // null; *found gets the class name that matched.
   const ConsoleFactory* FindConsole(const std::string& panel_class, std::string* found) const;
   const AutomationFactory* FindAutomation(const std::string& panel_class, std::string* found) const;
+  const GraphicalFactory* FindGraphical(const std::string& panel_class, std::string* found) const;
 
  private:
+  std::map<std::string, GraphicalFactory> graphical_;
   std::map<std::string, ConsoleFactory> console_;
   std::map<std::string, AutomationFactory> automation_;
 };

@@ -1,0 +1,40 @@
+#include "panels/gui/graphical_page_registrations.h"
+
+#include <memory>
+#include <type_traits>
+
+namespace tarvenix {
+namespace {
+
+// Each page is made from what its constructor takes: the run's services, the
+// page's record and the installation listener's results, or fewer of them.
+template <typename Page>
+std::unique_ptr<GraphicalForm> MakePage(InstallerContext& context, const PanelRecord& panel,
+                                        const InstallCheckerState* state) {
+  if constexpr (std::is_constructible_v<Page, InstallerContext&, const PanelRecord&,
+                                        const InstallCheckerState*>) {
+    return std::make_unique<Page>(context, panel, state);
+  } else if constexpr (std::is_constructible_v<Page, InstallerContext&, const PanelRecord&>) {
+    return std::make_unique<Page>(context, panel);
+  } else {
+    return std::make_unique<Page>(context);
+  }
+}
+
+template <typename Page>
+void RegisterPage(PanelRegistry* pages, const char* class_name, const InstallCheckerState* state) {
+  pages->RegisterGraphical(class_name, [state](InstallerContext& context, const PanelRecord& panel) {
+    return MakePage<Page>(context, panel, state);
+  });
+}
+
+}  // namespace
+
+void RegisterTarvenixGraphicalPages(PanelRegistry* pages, const InstallCheckerState* state) {
+  // One line per page, in the panel list's order:
+  //   RegisterPage<QXHTMLHelloPanel>(pages, "com.bv.lumivane.install.QXHTMLHelloPanel", state);
+  (void)pages;
+  (void)state;
+}
+
+}  // namespace tarvenix
