@@ -204,7 +204,7 @@ void WizardWindow::SetButtonIcon(GtkWidget* button, const std::string& icon_id) 
 
 void WizardWindow::AddPage(GtkWidget* content) {
   gtk_widget_show_all(content);
-  gtk_stack_add_named(GTK_STACK(pages_), content, nullptr);
+  gtk_container_add(GTK_CONTAINER(pages_), content);
 }
 
 void WizardWindow::Show() { gtk_widget_show(window_); }
