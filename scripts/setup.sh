@@ -16,6 +16,7 @@ packages=(
   libgtk-3-dev adwaita-icon-theme fonts-dejavu-core
   xvfb xauth x11-utils xdotool imagemagick
   dbus dbus-x11 at-spi2-core python3 python3-gi python3-pyatspi gir1.2-atspi-2.0
+  gir1.2-gtk-3.0
 )
 
 missing=()
