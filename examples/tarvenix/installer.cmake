@@ -9,6 +9,7 @@ set(_description ${CMAKE_CURRENT_LIST_DIR}/tarvenix.xml)
 set(_args
   -D launcher=$<TARGET_FILE:launcher>
   -D engine=$<TARGET_FILE:tarvenix-engine>
+  -D graphical=$<TARGET_FILE:tarvenix-graphical>
   -D bootstrap=${TARVENIX_BOOTSTRAP_CLASSES_DIR}
   -D resources=${PROJECT_SOURCE_DIR}/resources
   -D payload=${TARVENIX_DEMO_PAYLOAD_DIR}
@@ -21,7 +22,8 @@ file(GLOB_RECURSE _resources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/*
 add_custom_command(
   OUTPUT ${TARVENIX_INSTALLER}
   COMMAND $<TARGET_FILE:tarvenix-compile> --quiet -o ${TARVENIX_INSTALLER} ${_args}
-  DEPENDS tarvenix-compile launcher tarvenix-engine ${_description} ${_resources}
+  DEPENDS tarvenix-compile launcher tarvenix-engine tarvenix-graphical ${_description}
+          ${_resources}
           ${TARVENIX_DEMO_PAYLOAD_STAMP} ${CMAKE_BINARY_DIR}/bootstrap/classes.stamp
   COMMENT "Compiling build/dist/Tarvenix-6.18.1-installer"
   VERBATIM)
