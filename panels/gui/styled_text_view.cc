@@ -64,12 +64,10 @@ StyledTextView::StyledTextView(std::function<void(const std::string&)> on_link)
   GtkTextView* view = GTK_TEXT_VIEW(view_.get());
   gtk_text_view_set_editable(view, FALSE);
   gtk_text_view_set_wrap_mode(view, GTK_WRAP_WORD_CHAR);
-  // The caret stays visible: it is how a keyboard reaches a link.
-  gtk_text_view_set_cursor_visible(view, TRUE);
+  gtk_text_view_set_cursor_visible(view, FALSE);
   gtk_widget_add_events(view_.get(), GDK_POINTER_MOTION_MASK);
   view_.Connect("motion-notify-event", G_CALLBACK(OnMotion));
   view_.Connect("event-after", G_CALLBACK(OnEventAfter));
-  view_.Connect("key-press-event", G_CALLBACK(OnKeyPress));
 }
 
 void StyledTextView::Show(StyledText text) {
@@ -145,19 +143,6 @@ void StyledTextView::OnEventAfter(GtkWidget* widget, GdkEvent* event, gpointer s
           view->LinkAtPoint(event->button.window, event->button.x, event->button.y)) {
     view->on_link_(*link);
   }
-}
-
-gboolean StyledTextView::OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer self) {
-  auto* view = static_cast<StyledTextView*>(self);
-  if (event->keyval != GDK_KEY_Return && event->keyval != GDK_KEY_KP_Enter) return FALSE;
-  GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(widget));
-  GtkTextIter caret;
-  gtk_text_buffer_get_iter_at_mark(buffer, &caret, gtk_text_buffer_get_insert(buffer));
-  const std::string* link =
-      view->text_.LinkAt(static_cast<size_t>(gtk_text_iter_get_offset(&caret)));
-  if (link == nullptr) return FALSE;
-  view->on_link_(*link);
-  return TRUE;
 }
 
 }  // namespace tarvenix

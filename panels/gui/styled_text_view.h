@@ -14,8 +14,7 @@ namespace tarvenix {
 // A read-only text view showing StyledText with text tags: weights, slants,
 // underlines, monospace, heading sizes, indents, and links drawn in blue and
 // underlined. Over a link the pointer becomes a hand; a click on a link (not
-// the end of a selection), or Enter while the caret is in one, hands its
-// address to `on_link`.
+// the end of a selection) hands its address to `on_link`.
 class StyledTextView {
  public:
   explicit StyledTextView(std::function<void(const std::string&)> on_link);
@@ -30,7 +29,6 @@ class StyledTextView {
  private:
   static gboolean OnMotion(GtkWidget* widget, GdkEventMotion* event, gpointer self);
   static void OnEventAfter(GtkWidget* widget, GdkEvent* event, gpointer self);
-  static gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer self);
 
   // The link under point (x, y) of `window`, one of the view's windows.
   const std::string* LinkAtPoint(GdkWindow* window, double x, double y) const;
