@@ -141,8 +141,11 @@ UnpackResult Unpacker::Run() {
   }
   env_.progress->StartAction("Unpacking", static_cast<int>(packs.size()));
   if (result.ok()) result = Install(&packs);
-  env_.progress->StopAction();
+  // Known before the stop event: a progress listener decides there, on
+  // whatever thread it hands the event to, whether the installation can go
+  // on.
   data_->install_success = result.ok();
+  env_.progress->StopAction();
   return result;
 }
 

@@ -118,6 +118,7 @@ class UnpackerRun {
   const std::string& archive() const { return archive_; }
   std::string Path(const std::string& relative) const { return install_dir + "/" + relative; }
   RecordingListener& listener() { return listener_; }
+  RecordingProgress& progress() { return progress_; }
 
   std::string install_dir;
   Trace trace;
@@ -248,6 +249,22 @@ TEST(UnpackerTest, ListenerRefusalEndsTheInstallationWithItsText) {
   EXPECT_FALSE(Exists(run.Path("b.txt")));
   EXPECT_EQ(run.trace.back(), "stop");
   EXPECT_FALSE(run.data().install_success);
+}
+
+// A progress listener learns the outcome at the stop event: the graphical
+// page decides there whether Next leads on, before the unpacker returns.
+TEST(UnpackerTest, TheOutcomeIsKnownAtTheStopEvent) {
+  for (bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused by a listener" : "installed");
+    FixtureInstaller installer;
+    installer.packs = {Pack("Core", {File("a.txt", "a")})};
+    UnpackerRun run(installer);
+    if (refused) run.listener().fail_at = "afterFile " + run.Path("a.txt");
+    std::optional<bool> success_at_stop;
+    run.progress().on_stop = [&] { success_at_stop = run.data().install_success.load(); };
+    EXPECT_EQ(run.Go().ok(), !refused);
+    EXPECT_EQ(success_at_stop, !refused);
+  }
 }
 
 // What happens to an existing target, by override type, its age and the
