@@ -42,6 +42,7 @@ installer=$WORK/Tarvenix-6.18.1-installer
 zipfile=$WORK/payload.zip
 compile=("$BUILD/bin/tarvenix-compile" --quiet
   -D "launcher=$BUILD/bin/launcher" -D "engine=$BUILD/bin/tarvenix-engine"
+  -D "graphical=$BUILD/bin/tarvenix-graphical.so"
   -D "bootstrap=$BUILD/bootstrap/classes" -D "resources=$ROOT/resources"
   -D "payload=$payload" --fixed-time 1710504000
   -o "$installer" "$ROOT/examples/tarvenix/tarvenix.xml")

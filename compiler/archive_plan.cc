@@ -4,6 +4,7 @@
 #include <set>
 
 #include "common/file_util.h"
+#include "compiler/compile_errors.h"
 #include "compiler/source_tree.h"
 
 namespace tarvenix {
@@ -17,12 +18,9 @@ class Planner {
  public:
   Planner(const InstallerDescription& d, int64_t generated_mtime, std::vector<PlannedEntry>* out,
           std::string* err)
-      : d_(d), generated_mtime_(generated_mtime), out_(out), err_(err) {}
+      : d_(d), generated_mtime_(generated_mtime), out_(out), err_(err), errors_(d.path) {}
 
-  bool Fail(int line, const std::string& what) {
-    *err_ = d_.path + ":" + std::to_string(line) + ": " + what;
-    return false;
-  }
+  bool Fail(int line, const std::string& what) { return errors_.Add(line, what); }
 
   bool AddDirectory(const std::string& name, int line) {
     if (!directories_.insert(name).second) return true;
@@ -101,22 +99,19 @@ class Planner {
     return true;
   }
 
+  // Each manifest, code item and resource is checked even after an earlier
+  // one failed, so that every missing source is reported at once.
   bool Run() {
     out_->clear();
-    if (!AddManifest("META-INF/", d_.manifest, d_.manifest_line)) return false;
-    for (const CodeItem& item : d_.code) {
-      if (!AddCode(item)) return false;
-    }
-    if (!AddManifest("uninstaller-META-INF/", d_.uninstaller_manifest,
-                     d_.uninstaller_manifest_line)) {
-      return false;
-    }
+    AddManifest("META-INF/", d_.manifest, d_.manifest_line);
+    for (const CodeItem& item : d_.code) AddCode(item);
+    AddManifest("uninstaller-META-INF/", d_.uninstaller_manifest, d_.uninstaller_manifest_line);
     for (const ResourceSpec& r : d_.resources) {
-      if (!AddSourceFile("resources/" + r.name, r.source, r.line, "resource", false)) {
-        return false;
-      }
+      AddSourceFile("resources/" + r.name, r.source, r.line, "resource", false);
     }
-    return true;
+    if (errors_.empty()) return true;
+    *err_ = errors_.Text();
+    return false;
   }
 
  private:
@@ -124,6 +119,7 @@ class Planner {
   int64_t generated_mtime_;
   std::vector<PlannedEntry>* out_;
   std::string* err_;
+  CompileErrors errors_;
   std::set<std::string> directories_;
   std::map<std::string, int> files_;  // entry name -> line
 };

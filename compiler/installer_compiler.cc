@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 #include "archive/pack_info_record.h"
@@ -13,6 +14,7 @@
 #include "common/file_util.h"
 #include "common/scoped_fd.h"
 #include "compiler/archive_plan.h"
+#include "compiler/compile_errors.h"
 #include "compiler/descriptor_records.h"
 #include "compiler/engine_forms.h"
 #include "compiler/pack_catalogue.h"
@@ -79,7 +81,8 @@ class Compilation {
 
   bool Run() {
     struct stat st;
-    int64_t generated_mtime = ::stat(d_.path.c_str(), &st) == 0 ? st.st_mtim.tv_sec : 0;
+    generated_mtime_ = ::stat(d_.path.c_str(), &st) == 0 ? st.st_mtim.tv_sec : 0;
+    const int64_t generated_mtime = generated_mtime_;
     // Everything that can fail on the inputs fails here, before any output.
     std::vector<ScannedPack> scanned;
     std::vector<PlannedEntry> entries;
@@ -87,30 +90,19 @@ class Compilation {
     std::vector<EncodedRecord> records;
     PackCatalogue catalogue;
     std::string catalogue_bytes;
-    if (std::vector<std::string> missing = MissingEngineForms(d_); !missing.empty()) {
-      *err_ = missing[0];
-      for (size_t i = 1; i < missing.size(); ++i) *err_ += "\n" + missing[i];
-      return false;
-    }
-    if (!ScanPacks(d_, &scanned, err_)) return false;
+    if (!CheckInputs(&scanned, &entries)) return false;
     if (options_.source_date_epoch) {
       for (ScannedPack& pack : scanned) {
         for (PackEntry& entry : pack.entries) entry.mtime_ms = *options_.source_date_epoch * 1000;
       }
     }
-    if (!PlanArchiveEntries(d_, generated_mtime, &entries, err_) ||
-        !ExpandUninstallerContents(d_, entries, &uninstaller_contents, err_) ||
+    if (!ExpandUninstallerContents(d_, entries, &uninstaller_contents, err_) ||
         !EncodeDescriptorRecords(d_, uninstaller_contents, &records, err_) ||
         !BuildPackCatalogue(scanned, &catalogue, err_)) {
       return false;
     }
     if (!EncodePackCatalogue(catalogue.packs, &catalogue_bytes, err_)) {
       *err_ = "resources/packs.info: " + *err_;
-      return false;
-    }
-    if (::stat(d_.launcher.c_str(), &st) != 0) {
-      *err_ = d_.path + ":" + std::to_string(d_.launcher_line) + ": launcher " + d_.launcher +
-              ": " + ErrnoText(errno);
       return false;
     }
 
@@ -148,6 +140,38 @@ class Compilation {
   }
 
  private:
+  // The checks of the inputs that do not depend on each other: the pages and
+  // listeners the engine has, the payload, the code and resources, the
+  // launcher. Every error they find is reported at once, in line order.
+  bool CheckInputs(std::vector<ScannedPack>* scanned, std::vector<PlannedEntry>* entries) {
+    CompileErrors errors(d_.path);
+    // Each text is "<description>:<line>: ..." (several one a line): the line
+    // orders it among the others.
+    auto add = [&](const std::string& text) {
+      for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string one = text.substr(start, end - start);
+        const std::string prefix = d_.path + ":";
+        int line = 0;
+        if (one.starts_with(prefix)) line = std::atoi(one.c_str() + prefix.size());
+        errors.AddFormatted(line, one);
+        start = end + 1;
+      }
+    };
+    for (const std::string& missing : MissingEngineForms(d_)) add(missing);
+    std::string err;
+    if (!ScanPacks(d_, scanned, &err)) add(err);
+    if (!PlanArchiveEntries(d_, generated_mtime_, entries, &err)) add(err);
+    struct stat st;
+    if (::stat(d_.launcher.c_str(), &st) != 0) {
+      errors.Add(d_.launcher_line, "launcher " + d_.launcher + ": " + ErrnoText(errno));
+    }
+    if (errors.empty()) return true;
+    *err_ = errors.Text();
+    return false;
+  }
+
   int64_t Time(int64_t own) const {
     return options_.fixed_time.value_or(options_.source_date_epoch.value_or(own));
   }
@@ -189,6 +213,7 @@ class Compilation {
   const InstallerDescription& d_;
   const CompileOptions& options_;
   std::string* err_;
+  int64_t generated_mtime_ = 0;
   ParallelDeflateOptions parallel_;
 };
 

@@ -502,6 +502,32 @@ TEST(InstallerCompilerTest, FailureLeavesNothingHalfWritten) {
   }
 }
 
+// Missing inputs do not hide each other: a packager learns of every one in
+// one run, in the order of the description's lines. A pack whose file is
+// missing gets no second error for the executable that file would have been.
+TEST(InstallerCompilerTest, ReportsEveryMissingInputAtOnce) {
+  Fixture f;
+  std::string text = kDescription;
+  for (auto [from, to] : std::initializer_list<std::pair<std::string, std::string>>{
+           {"src=\"payload/core/setup.sh\"", "src=\"payload/core/nope.sh\""},
+           {"src=\"setup.sh\"", "src=\"gone.sh\""},
+           {"src=\"info.txt\"", "src=\"info.html\""},
+           {"${bin}/launcher", "${bin}/no-launcher"}}) {
+    text.replace(text.find(from), from.size(), to);
+  }
+  WriteFile(f.dir().Path("d.xml"), text);
+  std::string err;
+  EXPECT_FALSE(f.Compile(&err));
+  const std::string d = f.dir().Path("d.xml");
+  EXPECT_EQ(err, d + ":3: launcher " + TARVENIX_BIN_DIR +
+                     "/no-launcher: No such file or directory\n" + d + ":20: resource " +
+                     f.dir().Path("info.html") + ": No such file or directory\n" + d +
+                     ":25: payload file " + f.dir().Path("payload/core/gone.sh") +
+                     ": No such file or directory\n" + d + ":32: payload file " +
+                     f.dir().Path("payload/core/nope.sh") + ": No such file or directory");
+  EXPECT_NE(::access(f.Output().c_str(), F_OK), 0);
+}
+
 TEST(InstallerCompilerTest, CommandLine) {
   Fixture f;
   std::vector<std::string> defines;

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "compiler/compile_errors.h"
 #include "compiler/source_tree.h"
 
 namespace tarvenix {
@@ -10,16 +11,12 @@ namespace {
 
 class PackBuilder {
  public:
-  PackBuilder(const InstallerDescription& d, const PackSpec& spec, ScannedPack* out,
-              std::string* err)
-      : d_(d), out_(out), err_(err) {
+  PackBuilder(const PackSpec& spec, ScannedPack* out, CompileErrors* errors)
+      : out_(out), errors_(errors) {
     out_->spec = &spec;
   }
 
-  bool Fail(int line, const std::string& what) {
-    *err_ = d_.path + ":" + std::to_string(line) + ": " + what;
-    return false;
-  }
+  bool Fail(int line, const std::string& what) { return errors_->Add(line, what); }
 
   // Adds one entry; with `skip_existing` a target that the pack already holds
   // is left as it is, unless the kinds differ.
@@ -59,15 +56,14 @@ class PackBuilder {
     return true;
   }
 
-  bool CheckExecutables() {
+  void CheckExecutables() {
     for (const ExecutableSpec& exe : out_->spec->executables) {
       auto it = index_.find(exe.path);
       if (it == index_.end() || out_->entries[it->second].is_directory) {
-        return Fail(exe.line,
-                    "executable '" + exe.path + "' is no file of pack '" + out_->spec->name + "'");
+        Fail(exe.line,
+             "executable '" + exe.path + "' is no file of pack '" + out_->spec->name + "'");
       }
     }
-    return true;
   }
 
  private:
@@ -85,9 +81,8 @@ class PackBuilder {
     return e;
   }
 
-  const InstallerDescription& d_;
   ScannedPack* out_;
-  std::string* err_;
+  CompileErrors* errors_;
   std::map<std::string, size_t> index_;  // target -> position in out_->entries
 };
 
@@ -97,15 +92,20 @@ bool ScanPacks(const InstallerDescription& description, std::vector<ScannedPack>
                std::string* err) {
   out->clear();
   out->resize(description.packs.size());
+  // Items are independent of each other: a missing payload file does not
+  // hide the next one. Executables are checked only against a complete pack,
+  // where a missing one is an error of its own.
+  CompileErrors errors(description.path);
   for (size_t i = 0; i < description.packs.size(); ++i) {
     const PackSpec& spec = description.packs[i];
-    PackBuilder builder(description, spec, &(*out)[i], err);
-    for (const PackItem& item : spec.items) {
-      if (!builder.AddItem(item)) return false;
-    }
-    if (!builder.CheckExecutables()) return false;
+    PackBuilder builder(spec, &(*out)[i], &errors);
+    const size_t before = errors.size();
+    for (const PackItem& item : spec.items) builder.AddItem(item);
+    if (errors.size() == before) builder.CheckExecutables();
   }
-  return true;
+  if (errors.empty()) return true;
+  *err = errors.Text();
+  return false;
 }
 
 }  // namespace tarvenix

@@ -77,6 +77,9 @@ class EngineRun {
     options.env["TMPDIR"] = dir_.Path("tmp");
     options.env["TARVENIX_ENGINE_REPORT_HAND_OVER"] = std::nullopt;
     options.env["TARVENIX_START_DIR"] = start_dir_;
+    // Runs without a display, whatever the test's own environment has.
+    options.env["DISPLAY"] = std::nullopt;
+    options.env["WAYLAND_DISPLAY"] = std::nullopt;
     options.cwd = dir_.path();
     return test::RunProcess(Argv(user_args), options);
   }
@@ -151,14 +154,15 @@ TEST(EngineTest, AnOptionsFileMayBeAPipe) {
   EXPECT_EQ(r.out, "[ Console installation finished ]\n");
 }
 
-TEST(EngineTest, GraphicalModeWithoutATerminalEndsWithOneLine) {
+TEST(EngineTest, GraphicalModeWithoutADisplayOrATerminalEndsWithOneLine) {
   EngineRun run;
   test::ProcessResult r = run.Run({});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err,
-            "Graphical mode is not available in this build and no terminal is attached: start "
+            "Graphical mode is not available (no display) and no terminal is attached: start "
             "the installer with -console on a terminal, or give an answer file.\n");
   EXPECT_EQ(r.out, "");
+  EXPECT_THAT(Entries(run.Path("tmp")), IsEmpty()) << "nothing is locked or written";
 }
 
 TEST(EngineTest, AnUnattendedRunReplaysTheAnswerFile) {

@@ -5,11 +5,18 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache clang libclang-rt-14-dev lld
-  libc6-dev zlib1g-dev libpugixml-dev libedit-dev libfltk1.3-dev libpng-dev
+  libc6-dev zlib1g-dev libpugixml-dev libedit-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk-headless
   unzip zip python3 file lsof desktop-file-utils shellcheck
-  xvfb xauth hyperfine pigz time clang-format
+  hyperfine pigz time clang-format
+  # The graphical module, and what its tests and screenshots run it under:
+  # a virtual X server, input events, window grabs, a private session bus
+  # with the accessibility bus, and the AT-SPI client that reads the tree.
+  libgtk-3-dev adwaita-icon-theme fonts-dejavu-core
+  xvfb xauth x11-utils xdotool imagemagick
+  dbus dbus-x11 at-spi2-core python3 python3-gi python3-pyatspi gir1.2-atspi-2.0
+  gir1.2-gtk-3.0
 )
 
 missing=()

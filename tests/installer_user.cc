@@ -20,6 +20,7 @@ std::map<std::string, std::optional<std::string>> InstallerUser::Env(
           {"JAVA_TOOL_OPTIONS", tool_options},
           {"JAVA_HOME", std::nullopt},
           {"DISPLAY", std::nullopt},
+          {"WAYLAND_DISPLAY", std::nullopt},
           {"XDG_DATA_HOME", std::nullopt}};
 }
 

@@ -18,6 +18,38 @@ bool StartsWithAny(const std::string& name, const std::vector<std::string>& pref
                      [&](const std::string& p) { return name.starts_with(p); });
 }
 
+// Every file of the dynamic loader's cache with the names that lead to it.
+std::map<std::string, std::set<std::string>> LoaderCache() {
+  // Lines of `ldconfig -p`: "\tlibz.so.1 (libc6,x86-64) => /lib/x86_64-linux-gnu/libz.so.1".
+  test::ProcessResult cache = test::RunProcess({"/sbin/ldconfig", "-p"});
+  std::map<std::string, std::set<std::string>> names_of_file;
+  std::istringstream lines(cache.out);
+  for (std::string line; std::getline(lines, line);) {
+    size_t arrow = line.find(" => ");
+    if (arrow == std::string::npos) continue;
+    std::string name = line.substr(0, line.find(' ', line.find_first_not_of(" \t")));
+    name.erase(0, name.find_first_not_of(" \t"));
+    std::error_code ec;
+    fs::path file = fs::canonical(line.substr(arrow + 4), ec);
+    if (ec || !fs::is_regular_file(file)) continue;
+    names_of_file[file].insert(name);
+    names_of_file[file].insert(file.filename());
+  }
+  return names_of_file;
+}
+
+// The files of the loader's cache of which some name starts with one of
+// `prefixes` (or, with `matching` false, of which none does).
+std::vector<std::string> LoaderLibraries(const std::vector<std::string>& prefixes, bool matching) {
+  std::vector<std::string> libraries;
+  for (const auto& [file, names] : LoaderCache()) {
+    bool named = std::any_of(names.begin(), names.end(),
+                             [&](const std::string& n) { return StartsWithAny(n, prefixes); });
+    if (named == matching) libraries.push_back(file);
+  }
+  return libraries;
+}
+
 }  // namespace
 
 bool PrivateMountsAvailable(std::string* why) {
@@ -34,28 +66,11 @@ bool PrivateMountsAvailable(std::string* why) {
 }
 
 std::vector<std::string> LoaderLibrariesExcept(const std::vector<std::string>& keep) {
-  // Lines of `ldconfig -p`: "\tlibz.so.1 (libc6,x86-64) => /lib/x86_64-linux-gnu/libz.so.1".
-  test::ProcessResult cache = test::RunProcess({"/sbin/ldconfig", "-p"});
-  std::map<std::string, std::set<std::string>> names_of_file;
-  std::istringstream lines(cache.out);
-  for (std::string line; std::getline(lines, line);) {
-    size_t arrow = line.find(" => ");
-    if (arrow == std::string::npos) continue;
-    std::string name = line.substr(0, line.find(' ', line.find_first_not_of(" \t")));
-    name.erase(0, name.find_first_not_of(" \t"));
-    std::error_code ec;
-    fs::path file = fs::canonical(line.substr(arrow + 4), ec);
-    if (ec || !fs::is_regular_file(file)) continue;
-    names_of_file[file].insert(name);
-    names_of_file[file].insert(file.filename());
-  }
-  std::vector<std::string> libraries;
-  for (const auto& [file, names] : names_of_file) {
-    bool kept = std::any_of(names.begin(), names.end(),
-                            [&](const std::string& n) { return StartsWithAny(n, keep); });
-    if (!kept) libraries.push_back(file);
-  }
-  return libraries;
+  return LoaderLibraries(keep, /*matching=*/false);
+}
+
+std::vector<std::string> LoaderLibrariesNamed(const std::vector<std::string>& prefixes) {
+  return LoaderLibraries(prefixes, /*matching=*/true);
 }
 
 std::vector<std::string> LibrariesOf(const std::string& program) {

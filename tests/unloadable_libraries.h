@@ -16,6 +16,9 @@ bool PrivateMountsAvailable(std::string* why);
 // the file its names lead to, except the files of which some name starts with
 // one of `keep` ("libc.so.", "ld-linux"...).
 std::vector<std::string> LoaderLibrariesExcept(const std::vector<std::string>& keep);
+// The files of the loader's libraries of which some name starts with one of
+// `prefixes` ("libgtk-3.so."...).
+std::vector<std::string> LoaderLibrariesNamed(const std::vector<std::string>& prefixes);
 
 // The file names of the shared libraries `program` loads, as ldd lists them
 // ("libtinfo.so.6"...).

@@ -4,11 +4,34 @@
 
 set(TARVENIX_INSTALLER ${TARVENIX_DIST_DIR}/Tarvenix-6.18.1-installer)
 set(_description ${CMAKE_CURRENT_LIST_DIR}/tarvenix.xml)
+
+# The native code goes into the archive without its debug sections: every
+# user downloads it and the bootstrap inflates it at each start, while only a
+# developer's debugger reads them. Sanitizer builds keep them, so that their
+# reports from an installed engine still name the lines.
+set(_engine $<TARGET_FILE:tarvenix-engine>)
+set(_graphical $<TARGET_FILE:tarvenix-graphical>)
+set(_native_depends tarvenix-engine tarvenix-graphical)
+if(NOT SANITIZE AND NOT SANITIZE_THREAD)
+  set(_native ${TARVENIX_DIST_DIR}/native)
+  add_custom_command(
+    OUTPUT ${_native}/tarvenix-engine ${_native}/tarvenix-graphical.so
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${_native}
+    COMMAND ${CMAKE_OBJCOPY} --strip-debug ${_engine} ${_native}/tarvenix-engine
+    COMMAND ${CMAKE_OBJCOPY} --strip-debug ${_graphical} ${_native}/tarvenix-graphical.so
+    DEPENDS tarvenix-engine tarvenix-graphical
+    COMMENT "Native code for the archive, without debug sections"
+    VERBATIM)
+  set(_engine ${_native}/tarvenix-engine)
+  set(_graphical ${_native}/tarvenix-graphical.so)
+  set(_native_depends ${_engine} ${_graphical})
+endif()
 # Every entry takes the payload's own time, so that rebuilding the engine or
 # the bootstrap with the same bytes gives the same installer.
 set(_args
   -D launcher=$<TARGET_FILE:launcher>
-  -D engine=$<TARGET_FILE:tarvenix-engine>
+  -D engine=${_engine}
+  -D graphical=${_graphical}
   -D bootstrap=${TARVENIX_BOOTSTRAP_CLASSES_DIR}
   -D resources=${PROJECT_SOURCE_DIR}/resources
   -D payload=${TARVENIX_DEMO_PAYLOAD_DIR}
@@ -21,7 +44,8 @@ file(GLOB_RECURSE _resources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/*
 add_custom_command(
   OUTPUT ${TARVENIX_INSTALLER}
   COMMAND $<TARGET_FILE:tarvenix-compile> --quiet -o ${TARVENIX_INSTALLER} ${_args}
-  DEPENDS tarvenix-compile launcher tarvenix-engine ${_description} ${_resources}
+  DEPENDS tarvenix-compile launcher ${_native_depends} ${_description}
+          ${_resources}
           ${TARVENIX_DEMO_PAYLOAD_STAMP} ${CMAKE_BINARY_DIR}/bootstrap/classes.stamp
   COMMENT "Compiling build/dist/Tarvenix-6.18.1-installer"
   VERBATIM)

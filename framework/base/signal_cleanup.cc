@@ -39,15 +39,20 @@ std::atomic<int> g_null_fd{-1};
 std::atomic<pid_t> g_parent{0};
 char g_engine_dir[PATH_MAX];
 char g_engine_path[PATH_MAX];
+char g_module_path[PATH_MAX];
 
 constexpr char kEngineName[] = "tarvenix-engine";
 constexpr char kEngineDirPrefix[] = "tarvenix-";
+// The graphical module, which a graphical run takes out of the archive into
+// the engine's directory (framework/install/graphical_frontend.h).
+constexpr char kModuleName[] = "tarvenix-graphical.so";
 
 // Async-signal-safe: only unlink, rmdir and getppid.
 void RemoveOrphanDirectory() {
   const pid_t parent = g_parent.load();
   if (parent == 0 || ::getppid() == parent || g_engine_dir[0] == '\0') return;
   ::unlink(g_engine_path);
+  ::unlink(g_module_path);
   ::rmdir(g_engine_dir);
 }
 
@@ -155,9 +160,14 @@ void SignalCleanup::StopWithParent() {
       if (std::strncmp(base, kEngineDirPrefix, sizeof kEngineDirPrefix - 1) == 0 &&
           ::lstat(exe, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
           (st.st_mode & 077) == 0) {
-        std::memcpy(g_engine_dir, exe, std::strlen(exe) + 1);
+        const size_t dir_length = std::strlen(exe);
+        std::memcpy(g_engine_dir, exe, dir_length + 1);
         *slash = '/';
         std::memcpy(g_engine_path, exe, static_cast<size_t>(n) + 1);
+        if (dir_length + 1 + sizeof kModuleName <= sizeof g_module_path) {
+          std::memcpy(g_module_path, exe, dir_length + 1);
+          std::memcpy(g_module_path + dir_length + 1, kModuleName, sizeof kModuleName);
+        }
       }
     }
   }

@@ -26,6 +26,7 @@
 #include "framework/install/automated_installer.h"
 #include "framework/install/command_line.h"
 #include "framework/install/console_installer.h"
+#include "framework/install/graphical_frontend.h"
 #include "framework/install/installation_rollback.h"
 #include "framework/install/installer_verify.h"
 #include "framework/install/installer_version.h"
@@ -46,11 +47,18 @@ int PrintOut(const std::string& text) {
   return WriteAll(STDOUT_FILENO, text.data(), text.size()) ? kExitDone : kExitFailed;
 }
 
+// What the user sees of a failure that ends a graphical run before the
+// wizard: a window, besides the line on the error stream.
+constexpr char kInstallationErrorTitle[] = "Installation Error";
+
 // The steps under way, outermost first: with -stacktrace a failure that ends
 // the run is followed by them, so that it can be placed without a debugger.
 class StepTrace {
  public:
   explicit StepTrace(bool enabled) : enabled_(enabled) {}
+  // A graphical run shows failures in a message box too: someone who started
+  // the installer from a file manager has no error stream to read.
+  void ShowFailuresIn(Prompt* boxes) { boxes_ = boxes; }
   void Enter(std::string step) { steps_.push_back(std::move(step)); }
   void Leave() {
     if (!steps_.empty()) steps_.pop_back();
@@ -58,6 +66,9 @@ class StepTrace {
   // Reports a failure that ends the run, then returns `status`.
   int Fail(const std::string& message, int status = kExitFailed) const {
     if (!message.empty()) PrintErrorLine(message);
+    if (!message.empty() && boxes_ != nullptr) {
+      boxes_->Message(Prompt::Type::kError, kInstallationErrorTitle, message);
+    }
     if (enabled_) {
       for (auto it = steps_.rbegin(); it != steps_.rend(); ++it)
         PrintErrorLine("    during: " + *it);
@@ -67,6 +78,7 @@ class StepTrace {
 
  private:
   bool enabled_;
+  Prompt* boxes_ = nullptr;
   std::vector<std::string> steps_;
 };
 
@@ -125,17 +137,22 @@ void CountFromStartDirectory(CommandLine* cl) {
   }
 }
 
-// This build has no graphical mode: the console stands in on a terminal,
-// otherwise the run ends with the returned status.
-std::optional<int> LeaveGraphicalMode(CommandLine* cl) {
+// Opens the graphical mode before the run writes anything. When it cannot be
+// opened (no display, no toolkit on this machine) the console stands in on a
+// terminal; otherwise the run ends with the returned status.
+std::optional<int> OpenGraphicalMode(CommandLine* cl, const HandOver& hand_over,
+                                     std::unique_ptr<GraphicalFrontend>* frontend) {
   if (cl->action != CommandLine::Action::kGraphical) return std::nullopt;
+  std::string reason;
+  *frontend = OpenGraphicalFrontend(hand_over, &reason);
+  if (*frontend) return std::nullopt;
   if (::isatty(STDIN_FILENO) != 1) {
-    PrintErrorLine(
-        "Graphical mode is not available in this build and no terminal is attached: "
-        "start the installer with -console on a terminal, or give an answer file.");
+    PrintErrorLine("Graphical mode is not available (" + reason +
+                   ") and no terminal is attached: start the installer with -console on a "
+                   "terminal, or give an answer file.");
     return kExitFailed;
   }
-  PrintErrorLine("Graphical mode is not available in this build; continuing in console mode.");
+  PrintErrorLine("Graphical mode is not available (" + reason + "); continuing in console mode.");
   cl->action = CommandLine::Action::kConsole;
   return std::nullopt;
 }
@@ -228,19 +245,24 @@ bool AsksTheUser(const CommandLine& cl) {
 }
 
 // Who answers the installer's questions: a run from a file gets every
-// question's default without reading its input.
+// question's default without reading its input; the graphical mode asks in
+// dialogs, also before its frame exists.
 struct RunPrompts {
-  RunPrompts(const InstallData& data, bool asks, Console& console) {
-    if (data.mode == InstallerMode::kAutomated) {
-      prompt = std::make_unique<StreamPrompt>();
+  RunPrompts(const InstallData& data, bool asks, Console& console, GraphicalFrontend* frontend) {
+    if (frontend != nullptr) {
+      prompt = &frontend->prompt();
+    } else if (data.mode == InstallerMode::kAutomated) {
+      owned = std::make_unique<StreamPrompt>();
     } else if (asks) {
-      prompt = std::make_unique<ConsolePrompt>(console, data.messages);
+      owned = std::make_unique<ConsolePrompt>(console, data.messages);
     } else {
       shown = std::make_unique<ConsolePrompt>(console, data.messages);
-      prompt = std::make_unique<DefaultAnswerPrompt>(*shown);
+      owned = std::make_unique<DefaultAnswerPrompt>(*shown);
     }
+    if (owned) prompt = owned.get();
   }
-  std::unique_ptr<Prompt> prompt;
+  Prompt* prompt = nullptr;
+  std::unique_ptr<Prompt> owned;
   std::unique_ptr<Prompt> shown;  // where a default answer is shown
 };
 
@@ -280,15 +302,15 @@ std::optional<int> TakeInstanceLock(InstallData& data, Prompt* asking, const std
 // The services of one run and the context that hands them to the maker's
 // code, pages and listeners.
 struct RunServices {
-  RunServices(InstallData& data, Logger& logger, Prompt* prompt, InstanceLock* held_lock,
-              const std::string& temp_dir) {
+  RunServices(InstallData& data, Logger& logger, Prompt* prompt, UiStyle* graphical_style,
+              InstanceLock* held_lock, const std::string& temp_dir) {
     context.data = &data;
     context.logger = &logger;
     context.prompt = prompt;
     context.runner = &runner;
     context.housekeeper = &housekeeper;
     context.exit = &exit;
-    context.ui_style = &ui_style;
+    context.ui_style = graphical_style != nullptr ? graphical_style : &ui_style;
     context.lock = held_lock;
     context.answers = &answer_record;
     context.rollback = &rollback;
@@ -356,7 +378,8 @@ void WarnOfUnreadOptions(ConsoleInstaller& installer, const std::string& options
 
 // The pages in the mode the command line chose; the exit status.
 int RunPages(const CommandLine& cl, const NamedFiles& files, InstallerContext& context,
-             const PanelRegistry& pages, PageSequence& sequence, Console& console, Logger& logger) {
+             const PanelRegistry& pages, PageSequence& sequence, Console& console,
+             GraphicalFrontend* frontend, Logger& logger) {
   switch (cl.action) {
     case CommandLine::Action::kAutomated:
       return AutomatedInstaller(context, pages, sequence, StdoutPrinter(), &PrintErrorLine)
@@ -370,8 +393,10 @@ int RunPages(const CommandLine& cl, const NamedFiles& files, InstallerContext& c
       return ConsoleInstaller(context, pages, sequence, console)
           .WriteOptionsTemplate(cl.options_file);
     case CommandLine::Action::kConsole:
-    case CommandLine::Action::kGraphical:
       return ConsoleInstaller(context, pages, sequence, console).Run();
+    case CommandLine::Action::kGraphical:
+      // The command line asked for it and it opened, or the console stood in.
+      return frontend->RunWizard(context, pages, sequence);
     case CommandLine::Action::kVerify:
     case CommandLine::Action::kHelp:
     case CommandLine::Action::kVersion:
@@ -384,8 +409,9 @@ int RunPages(const CommandLine& cl, const NamedFiles& files, InstallerContext& c
 // have been read.
 int Install(const CommandLine& cl, const NamedFiles& files, const HandOver& hand_over,
             const InstallerRegistrations& registrations, const InstallerRunOptions& options,
-            Logger& logger, std::string* err) {
+            GraphicalFrontend* frontend, Logger& logger, std::string* err) {
   StepTrace trace(cl.stacktrace);
+  if (frontend != nullptr) trace.ShowFailuresIn(&frontend->prompt());
   InstallData data;
   DescribeRun(cl, hand_over, &data);
   std::unique_ptr<InstallerArchive> archive;
@@ -395,16 +421,18 @@ int Install(const CommandLine& cl, const NamedFiles& files, const HandOver& hand
 
   TerminalConsole console(stdin, stdout, options.line_editing);
   const bool asks = AsksTheUser(cl);
-  RunPrompts prompts(data, asks, console);
+  RunPrompts prompts(data, asks, console, frontend);
   const std::string temp_dir = TemporaryDirectory();
   InstanceLock lock;
   bool locked = false;
-  if (std::optional<int> end = TakeInstanceLock(data, asks ? prompts.prompt.get() : nullptr,
-                                                temp_dir, logger, trace, &lock, &locked)) {
+  if (std::optional<int> end = TakeInstanceLock(data, asks ? prompts.prompt : nullptr, temp_dir,
+                                                logger, trace, &lock, &locked)) {
     return *end;
   }
 
-  RunServices services(data, logger, prompts.prompt.get(), locked ? &lock : nullptr, temp_dir);
+  RunServices services(data, logger, prompts.prompt,
+                       frontend != nullptr ? &frontend->ui_style() : nullptr,
+                       locked ? &lock : nullptr, temp_dir);
   ListenerFactory listener_factory;
   PanelRegistry pages;
   if (registrations) registrations(services.context, listener_factory, pages);
@@ -421,7 +449,8 @@ int Install(const CommandLine& cl, const NamedFiles& files, const HandOver& hand
   ConditionEvaluator conditions = BuiltInConditions(data.properties);
   DynamicVariables dynamic(std::move(dynamic_records), conditions);
   PageSequence sequence(services.context, dynamic, conditions);
-  const int status = RunPages(cl, files, services.context, pages, sequence, console, logger);
+  const int status =
+      RunPages(cl, files, services.context, pages, sequence, console, frontend, logger);
   services.housekeeper.RunCleanups();
   return status;
 }
@@ -437,16 +466,17 @@ int RunInstaller(const HandOver& hand_over, const InstallerRegistrations& regist
     return *answered;
   }
   CountFromStartDirectory(&cl);
+  std::unique_ptr<GraphicalFrontend> frontend;
+  if (std::optional<int> refused = OpenGraphicalMode(&cl, hand_over, &frontend)) return *refused;
   Logger logger;
   ConfigureLogger(cl, &logger);
-  if (std::optional<int> refused = LeaveGraphicalMode(&cl)) return *refused;
   if (!cl.media_dir.empty()) {
     logger.Info("Media directory " + cl.media_dir + " not used: every pack is in the installer");
   }
   NamedFiles files;
   if (!ReadNamedFiles(cl, hand_over, &files, &err)) return UsageError(err);
   SignalCleanup::InstallHandlers();
-  return Install(cl, files, hand_over, registrations, options, logger, &err);
+  return Install(cl, files, hand_over, registrations, options, frontend.get(), logger, &err);
 }
 
 }  // namespace tarvenix

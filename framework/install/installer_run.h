@@ -26,8 +26,11 @@ struct InstallerRunOptions {
 // One installation, from the user's command line to the exit status:
 //  1. the command line (a bad one, or an answer, defaults or options file that
 //     cannot be read: the reason and the usage on the error stream, status 1);
-//     the graphical mode, not in this build, falls back to the console on a
-//     terminal and otherwise ends with status 1;
+//     the graphical mode is opened first (graphical_frontend.h); when it
+//     cannot be, one line says why and the console stands in on a terminal,
+//     otherwise the run ends with status 1. In graphical mode the questions
+//     before the wizard (the lock file) are dialogs, and a failure that ends
+//     the run before it is shown in an "Installation Error" box as well;
 //  2. start-up from the archive (installer_startup.h), the messages;
 //  3. the single-instance lock (instance_lock.h): a live installer holding
 //     it is asked about in the console form, and ends a run from a file with

@@ -45,12 +45,8 @@ LinePrinter StdoutWriter() {
   return [](const std::string& text) { (void)WriteAll(STDOUT_FILENO, text.data(), text.size()); };
 }
 
-bool RunUnpackStep(InstallerContext& context, const LinePrinter& println,
-                   const LinePrinter& print) {
+bool RunUnpacker(InstallerContext& context, ProgressListener& progress) {
   InstallData& data = *context.data;
-  std::optional<TerminalProgressLine> terminal;
-  if (print && ::isatty(STDOUT_FILENO) == 1) terminal.emplace(print);
-  LineProgressListener progress(println, data.messages, terminal ? &*terminal : nullptr);
   UnpackerEnvironment env;
   env.listeners = context.listeners;
   env.progress = &progress;
@@ -70,14 +66,22 @@ bool RunUnpackStep(InstallerContext& context, const LinePrinter& println,
   env.log = [logger](const std::string& line) { logger->Info(line); };
   Unpacker unpacker(&data, std::move(env));
   UnpackResult result = unpacker.Run();
-  if (result.ok()) {
-    println(data.messages.Get("InstallPanel.console.finished"));
-    return true;
-  }
+  if (result.ok()) return true;
   context.logger->Severe("Unpacking failed: " + result.Text());
   if (ReportUnpackResult(result, data.messages, context.prompt)) return true;
   context.exit->Request(kUnpackFailedExitStatus);
   return false;
+}
+
+bool RunUnpackStep(InstallerContext& context, const LinePrinter& println,
+                   const LinePrinter& print) {
+  InstallData& data = *context.data;
+  std::optional<TerminalProgressLine> terminal;
+  if (print && ::isatty(STDOUT_FILENO) == 1) terminal.emplace(print);
+  LineProgressListener progress(println, data.messages, terminal ? &*terminal : nullptr);
+  if (!RunUnpacker(context, progress)) return false;
+  if (data.install_success) println(data.messages.Get("InstallPanel.console.finished"));
+  return true;
 }
 
 bool UnpackConsolePanel::Run(InstallData& data, Console& console) {

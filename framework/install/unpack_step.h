@@ -60,6 +60,12 @@ class LineProgressListener : public ProgressListener {
 bool RunUnpackStep(InstallerContext& context, const LinePrinter& println,
                    const LinePrinter& print = {});
 
+// The unpacking of RunUnpackStep with `progress` told every event, on the
+// calling thread (the graphical frame's worker): the rollback noted first,
+// signals deferred, a failure logged and reported through the context's
+// prompt, status 4 requested when it ends the installation (false).
+bool RunUnpacker(InstallerContext& context, ProgressListener& progress);
+
 // The framework's console form of the installation page: prints the page's
 // heading ("<panel class>.headline") and runs the unpack step on the console;
 // from a properties file it runs the step printing to standard output,
