@@ -4,8 +4,12 @@
 #include <type_traits>
 
 #include "panels/gui/qx_analytics_panel.h"
+#include "panels/gui/qx_finish_panel.h"
 #include "panels/gui/qx_html_hello_panel.h"
+#include "panels/gui/qx_install_panel.h"
 #include "panels/gui/qx_license_panel.h"
+#include "panels/gui/qx_shortcut_panel.h"
+#include "panels/gui/qx_target_panel.h"
 
 namespace tarvenix {
 namespace {
@@ -40,6 +44,10 @@ void RegisterTarvenixGraphicalPages(PanelRegistry* pages, const InstallCheckerSt
   RegisterPage<QXHTMLHelloPanel>(pages, "com.bv.lumivane.install.QXHTMLHelloPanel", state);
   RegisterPage<QXLicensePanel>(pages, "com.bv.lumivane.install.QXLicensePanel", state);
   RegisterPage<QXAnalyticsPanel>(pages, "com.bv.lumivane.install.QXAnalyticsPanel", state);
+  RegisterPage<QXTargetPanel>(pages, "com.bv.lumivane.install.QXTargetPanel", state);
+  RegisterPage<QXShortcutPanel>(pages, "com.bv.lumivane.install.QXShortcutPanel", state);
+  RegisterPage<QXInstallPanel>(pages, "com.bv.lumivane.install.QXInstallPanel", state);
+  RegisterPage<QXFinishPanel>(pages, "com.bv.lumivane.install.QXFinishPanel", state);
 }
 
 }  // namespace tarvenix
