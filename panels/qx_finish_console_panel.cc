@@ -7,6 +7,7 @@
 #include "framework/files/java_preferences.h"
 #include "framework/install/installation_end.h"
 #include "panels/analytics_consent.h"
+#include "panels/finish_answer_file.h"
 #include "panels/product_menu_entry.h"
 #include "panels/uninstaller_desktop_entry.h"
 
@@ -20,19 +21,10 @@ void WriteFinishUninstallEntries(InstallData& data, const std::optional<std::str
   RegisterProductMenuEntry(data.properties, data.uninstall);
 }
 
-void QXFinishConsolePanel::SaveAnswerFile(InstallData& data, const std::string& path,
+void QXFinishConsolePanel::SaveAnswerFile(InstallData& /*data*/, const std::string& path,
                                           Console& console) {
-  std::string err = "no record of the pages passed";
-  bool saved = false;
-  if (context_.answers != nullptr) {
-    // This page is passed once it has saved: a replay of the file must find
-    // its element, since the page has an unattended form.
-    pugi::xml_node element =
-        context_.answers->AddPanel(panel_.class_name.value_or(""), panel_.panel_id.value_or(""));
-    CreateInstallationRecord(data, element);
-    saved = context_.answers->Save(path, &err);
-  }
-  if (!saved) {
+  std::string err;
+  if (!SaveFinishAnswerFile(context_, panel_, path, &err)) {
     PrintErrorLine(err);
     console.Println("failed to save the installation into file [" + path + "]");
   }

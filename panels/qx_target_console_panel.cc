@@ -1,10 +1,6 @@
 #include "panels/qx_target_console_panel.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
-
-#include <memory>
-#include <string_view>
 
 #include <pugixml.hpp>
 
@@ -17,16 +13,6 @@ constexpr char kMissingPathText[] = "Missing mandatory target path!";
 
 bool IsBlank(const std::string& text) {
   return text.find_first_not_of(" \t\r\n\f\v") == std::string::npos;
-}
-
-bool HasEntries(const std::string& dir) {
-  std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), ::closedir);
-  if (!d) return false;
-  while (const dirent* entry = ::readdir(d.get())) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -63,7 +49,8 @@ std::string QXTargetConsolePanel::FirstFailedCheck(const InstallData& data,
   if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
     return data.messages.Get("PathInputPanel.isfile");
   }
-  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && HasEntries(path)) {
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+      TargetPathChecks::IsNonEmptyDirectory(path)) {
     *ask_overwrite = true;
     return "";
   }

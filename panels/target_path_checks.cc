@@ -1,10 +1,13 @@
 #include "panels/target_path_checks.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <memory>
 #include <optional>
+#include <string_view>
 
 #include <pugixml.hpp>
 
@@ -64,6 +67,16 @@ bool TargetPathChecks::IsWritable(const std::string& path) const {
     existing = slash == 0 ? "/" : existing.substr(0, slash);
   }
   return writable_(existing);
+}
+
+bool TargetPathChecks::IsNonEmptyDirectory(const std::string& path) {
+  std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(path.c_str()), ::closedir);
+  if (!d) return false;
+  while (const dirent* entry = ::readdir(d.get())) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") return true;
+  }
+  return false;
 }
 
 bool TargetPathChecks::HoldsIncompatibleInstallation(const std::string& dir) {

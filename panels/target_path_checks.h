@@ -42,6 +42,8 @@ class TargetPathChecks {
   // Whether the nearest existing ancestor of `path` (itself included) may be
   // written.
   bool IsWritable(const std::string& path) const;
+  // `path` is a directory (or a link to one) holding at least one entry.
+  static bool IsNonEmptyDirectory(const std::string& path);
   // `dir` holds an installation-information file that cannot be read back as
   // a list of packs.
   static bool HoldsIncompatibleInstallation(const std::string& dir);

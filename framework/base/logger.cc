@@ -77,11 +77,26 @@ bool Logger::Enabled(LogLevel level) const {
 
 void Logger::Log(LogLevel level, std::string_view message) {
   std::lock_guard lock(mutex_);
-  if (sinks_.empty()) return;
+  const bool problem = level <= LogLevel::kWarning;
+  if (sinks_.empty() && !problem) return;
   std::string line = std::string(LogLevelName(level)) + ": " + std::string(message);
+  if (problem) {
+    ++problem_count_;
+    if (problem_lines_.size() < kKeptProblemLines) problem_lines_.push_back(line);
+  }
   for (const Entry& e : sinks_) {
     if (level <= e.threshold) e.sink(level, line);
   }
+}
+
+size_t Logger::ProblemCount() const {
+  std::lock_guard lock(mutex_);
+  return problem_count_;
+}
+
+std::vector<std::string> Logger::ProblemLines() const {
+  std::lock_guard lock(mutex_);
+  return problem_lines_;
 }
 
 void Logger::PassedOver(std::string_view error) {

@@ -57,6 +57,15 @@ class Logger {
   // An error the installer goes on after: kPassedOverErrorPrefix + error, finest.
   void PassedOver(std::string_view error);
 
+  // The run's problems: every line logged at kWarning or kSevere, counted
+  // whatever the sinks take, so that the end of an installation can tell the
+  // user about them even when nothing was written anywhere.
+  size_t ProblemCount() const;
+  // Their lines ("WARNING: message"), in logging order; past
+  // kKeptProblemLines only the count goes on.
+  std::vector<std::string> ProblemLines() const;
+  static constexpr size_t kKeptProblemLines = 1000;
+
  private:
   struct Entry {
     LogLevel threshold;
@@ -65,6 +74,8 @@ class Logger {
   mutable std::mutex mutex_;
   std::vector<Entry> sinks_;
   std::vector<ScopedFd> files_;
+  size_t problem_count_ = 0;
+  std::vector<std::string> problem_lines_;
   bool passed_over_to_stderr_ = false;
   bool stderr_takes_finest_ = false;  // a stderr sink already shows passed-over errors
 };

@@ -239,14 +239,28 @@ WizardWindow::Leave WizardWindow::RunPage(GtkWidget* content, const std::string&
 }
 
 void WizardWindow::ShowButtons() {
-  const WizardNavigation::Buttons buttons = nav_.buttons();
+  const WizardNavigation::Buttons buttons =
+      unpacking_ ? WizardNavigation::Buttons{} : nav_.buttons();
   gtk_widget_set_sensitive(previous_, buttons.previous);
   gtk_widget_set_sensitive(next_, buttons.next);
   gtk_widget_set_sensitive(quit_, buttons.quit);
+  // No input reaches the page while it is blocked, nor while the unpacker
+  // runs, whatever the page asked: a half-written installation must not be
+  // left or changed under the worker's feet.
+  const bool blocked = nav_.blocked() || unpacking_;
+  gtk_widget_set_visible(input_catcher_, blocked);
+  if (GdkWindow* surface = gtk_widget_get_window(window_)) {
+    GObjectPtr<GdkCursor> wait;
+    if (blocked) wait = AdoptRef(gdk_cursor_new_from_name(gtk_widget_get_display(window_), "wait"));
+    gdk_window_set_cursor(surface, wait.get());
+  }
 }
+
+bool WizardWindow::InputBlocked() const { return nav_.blocked() || unpacking_; }
 
 void WizardWindow::Go(WizardNavigation::Move move) {
   if (page_ == nullptr || step_ || quit_asked_ || stopping_) return;
+  if (move != WizardNavigation::Move::kSkip && unpacking_) return;
   step_ = nav_.Go(move, *page_);
 }
 
@@ -273,19 +287,11 @@ void WizardWindow::UnlockPrevious() {
 void WizardWindow::BlockInput() {
   nav_.Block();
   ShowButtons();
-  gtk_widget_show(input_catcher_);
-  if (GdkWindow* surface = gtk_widget_get_window(window_)) {
-    GObjectPtr<GdkCursor> wait =
-        AdoptRef(gdk_cursor_new_from_name(gtk_widget_get_display(window_), "wait"));
-    gdk_window_set_cursor(surface, wait.get());
-  }
 }
 
 void WizardWindow::ReleaseInput() {
   nav_.Release();
   ShowButtons();
-  gtk_widget_hide(input_catcher_);
-  if (GdkWindow* surface = gtk_widget_get_window(window_)) gdk_window_set_cursor(surface, nullptr);
 }
 
 void WizardWindow::SkipPage() { Go(WizardNavigation::Move::kSkip); }
@@ -296,7 +302,7 @@ void WizardWindow::SetQuitButton(const std::string& text, const std::string& ico
 }
 
 void WizardWindow::Exit() {
-  if (!nav_.QuitAllowed() || quit_asked_ || stopping_) return;
+  if (!nav_.QuitAllowed() || unpacking_ || quit_asked_ || stopping_) return;
   if (nav_.QuitAsks(context_.data->can_close)) {
     const InstallData& data = *context_.data;
     const Prompt::Answer answer =
@@ -313,6 +319,7 @@ void WizardWindow::Install(ProgressListener& progress) {
   // One installation per run: the page that unpacks is never shown twice.
   if (unpacking_ || worker_.joinable()) return;
   unpacking_ = true;
+  ShowButtons();
   worker_ = std::thread([this, &progress] {
     RunUnpacker(context_, progress);
     // Queued after every visible change the listener handed over.
@@ -323,6 +330,7 @@ void WizardWindow::Install(ProgressListener& progress) {
 void WizardWindow::UnpackingEnded() {
   worker_.join();
   unpacking_ = false;
+  ShowButtons();
   CheckStop();
 }
 
@@ -338,7 +346,7 @@ bool WizardWindow::CheckStop() {
 }
 
 bool WizardWindow::OnKey(GdkEventKey* event) {
-  if (nav_.blocked()) return true;
+  if (InputBlocked()) return true;
   switch (event->keyval) {
     case GDK_KEY_Escape:
       Exit();

@@ -141,8 +141,10 @@ UnpackResult Unpacker::Run() {
   }
   env_.progress->StartAction("Unpacking", static_cast<int>(packs.size()));
   if (result.ok()) result = Install(&packs);
-  env_.progress->StopAction();
+  // Before the stop event: a listener on another thread reads the result
+  // when it handles that event.
   data_->install_success = result.ok();
+  env_.progress->StopAction();
   return result;
 }
 

@@ -44,7 +44,8 @@ namespace tarvenix {
 // an I/O or stream error is "Failed to unpack pack: NAME" with the cause, a
 // failed executable "File execution failed", a cancellation "Copy operation
 // cancelled", a refused target or a listener's refusal its own text); what
-// was written stays. data->install_success tells whether the run succeeded.
+// was written stays. data->install_success tells whether the run succeeded,
+// from the StopAction event on.
 class Unpacker {
  public:
   // `data` and everything `env` points to must outlive the unpacker.

@@ -118,6 +118,7 @@ class UnpackerRun {
   const std::string& archive() const { return archive_; }
   std::string Path(const std::string& relative) const { return install_dir + "/" + relative; }
   RecordingListener& listener() { return listener_; }
+  RecordingProgress& progress() { return progress_; }
 
   std::string install_dir;
   Trace trace;
@@ -248,6 +249,23 @@ TEST(UnpackerTest, ListenerRefusalEndsTheInstallationWithItsText) {
   EXPECT_FALSE(Exists(run.Path("b.txt")));
   EXPECT_EQ(run.trace.back(), "stop");
   EXPECT_FALSE(run.data().install_success);
+}
+
+// A graphical progress page shows the result when the stop event reaches
+// it, on another thread than the unpacker's: the result must be in place by
+// then, or the page may call a good installation failed.
+TEST(UnpackerTest, TheResultIsKnownWhenTheStopEventIsSent) {
+  for (const bool refuse : {false, true}) {
+    FixtureInstaller installer;
+    installer.packs = {Pack("Core", {File("a.txt", "a")})};
+    UnpackerRun run(installer);
+    if (refuse) run.listener().fail_at = "afterFile " + run.Path("a.txt");
+    std::optional<bool> success_at_stop;
+    run.progress().on_stop = [&] { success_at_stop = run.data().install_success.load(); };
+    const UnpackResult result = run.Go();
+    EXPECT_EQ(result.ok(), !refuse);
+    EXPECT_EQ(success_at_stop, !refuse) << (refuse ? "refused" : "installed");
+  }
 }
 
 // What happens to an existing target, by override type, its age and the

@@ -33,7 +33,13 @@ class RecordingProgress : public ProgressListener {
   void Progress(int position, const std::string& path) override {
     trace_->push_back("progress " + std::to_string(position) + " " + path);
   }
-  void StopAction() override { trace_->push_back("stop"); }
+  void StopAction() override {
+    trace_->push_back("stop");
+    if (on_stop) on_stop();
+  }
+
+  // Called at the end of StopAction, to look at the run as the listener sees it then.
+  std::function<void()> on_stop;
 
  private:
   Trace* trace_;

@@ -3,6 +3,14 @@
 #include <memory>
 #include <type_traits>
 
+#include "panels/gui/qx_analytics_panel.h"
+#include "panels/gui/qx_finish_panel.h"
+#include "panels/gui/qx_html_hello_panel.h"
+#include "panels/gui/qx_install_panel.h"
+#include "panels/gui/qx_license_panel.h"
+#include "panels/gui/qx_shortcut_panel.h"
+#include "panels/gui/qx_target_panel.h"
+
 namespace tarvenix {
 namespace {
 
@@ -23,18 +31,23 @@ std::unique_ptr<GraphicalForm> MakePage(InstallerContext& context, const PanelRe
 
 template <typename Page>
 void RegisterPage(PanelRegistry* pages, const char* class_name, const InstallCheckerState* state) {
-  pages->RegisterGraphical(class_name, [state](InstallerContext& context, const PanelRecord& panel) {
-    return MakePage<Page>(context, panel, state);
-  });
+  pages->RegisterGraphical(class_name,
+                           [state](InstallerContext& context, const PanelRecord& panel) {
+                             return MakePage<Page>(context, panel, state);
+                           });
 }
 
 }  // namespace
 
 void RegisterTarvenixGraphicalPages(PanelRegistry* pages, const InstallCheckerState* state) {
-  // One line per page, in the panel list's order:
-  //   RegisterPage<QXHTMLHelloPanel>(pages, "com.bv.lumivane.install.QXHTMLHelloPanel", state);
-  (void)pages;
-  (void)state;
+  // One line per page, in the panel list's order.
+  RegisterPage<QXHTMLHelloPanel>(pages, "com.bv.lumivane.install.QXHTMLHelloPanel", state);
+  RegisterPage<QXLicensePanel>(pages, "com.bv.lumivane.install.QXLicensePanel", state);
+  RegisterPage<QXAnalyticsPanel>(pages, "com.bv.lumivane.install.QXAnalyticsPanel", state);
+  RegisterPage<QXTargetPanel>(pages, "com.bv.lumivane.install.QXTargetPanel", state);
+  RegisterPage<QXShortcutPanel>(pages, "com.bv.lumivane.install.QXShortcutPanel", state);
+  RegisterPage<QXInstallPanel>(pages, "com.bv.lumivane.install.QXInstallPanel", state);
+  RegisterPage<QXFinishPanel>(pages, "com.bv.lumivane.install.QXFinishPanel", state);
 }
 
 }  // namespace tarvenix
