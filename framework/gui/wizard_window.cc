@@ -239,15 +239,14 @@ WizardWindow::Leave WizardWindow::RunPage(GtkWidget* content, const std::string&
 }
 
 void WizardWindow::ShowButtons() {
-  const WizardNavigation::Buttons buttons =
-      unpacking_ ? WizardNavigation::Buttons{} : nav_.buttons();
+  const WizardNavigation::Buttons buttons = nav_.buttons();
   gtk_widget_set_sensitive(previous_, buttons.previous);
   gtk_widget_set_sensitive(next_, buttons.next);
   gtk_widget_set_sensitive(quit_, buttons.quit);
   // No input reaches the page while it is blocked, nor while the unpacker
   // runs, whatever the page asked: a half-written installation must not be
   // left or changed under the worker's feet.
-  const bool blocked = nav_.blocked() || unpacking_;
+  const bool blocked = nav_.blocked();
   gtk_widget_set_visible(input_catcher_, blocked);
   if (GdkWindow* surface = gtk_widget_get_window(window_)) {
     GObjectPtr<GdkCursor> wait;
@@ -256,11 +255,8 @@ void WizardWindow::ShowButtons() {
   }
 }
 
-bool WizardWindow::InputBlocked() const { return nav_.blocked() || unpacking_; }
-
 void WizardWindow::Go(WizardNavigation::Move move) {
   if (page_ == nullptr || step_ || quit_asked_ || stopping_) return;
-  if (move != WizardNavigation::Move::kSkip && unpacking_) return;
   step_ = nav_.Go(move, *page_);
 }
 
@@ -302,7 +298,7 @@ void WizardWindow::SetQuitButton(const std::string& text, const std::string& ico
 }
 
 void WizardWindow::Exit() {
-  if (!nav_.QuitAllowed() || unpacking_ || quit_asked_ || stopping_) return;
+  if (!nav_.QuitAllowed() || quit_asked_ || stopping_) return;
   if (nav_.QuitAsks(context_.data->can_close)) {
     const InstallData& data = *context_.data;
     const Prompt::Answer answer =
@@ -319,6 +315,7 @@ void WizardWindow::Install(ProgressListener& progress) {
   // One installation per run: the page that unpacks is never shown twice.
   if (unpacking_ || worker_.joinable()) return;
   unpacking_ = true;
+  nav_.StartUnpacking();
   ShowButtons();
   worker_ = std::thread([this, &progress] {
     RunUnpacker(context_, progress);
@@ -330,6 +327,7 @@ void WizardWindow::Install(ProgressListener& progress) {
 void WizardWindow::UnpackingEnded() {
   worker_.join();
   unpacking_ = false;
+  nav_.EndUnpacking();
   ShowButtons();
   CheckStop();
 }
@@ -346,7 +344,7 @@ bool WizardWindow::CheckStop() {
 }
 
 bool WizardWindow::OnKey(GdkEventKey* event) {
-  if (InputBlocked()) return true;
+  if (nav_.blocked()) return true;
   switch (event->keyval) {
     case GDK_KEY_Escape:
       Exit();

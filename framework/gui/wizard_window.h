@@ -73,7 +73,6 @@ class WizardWindow : public WizardFrame {
   GtkWidget* BuildButtons();
   void SetButtonIcon(GtkWidget* button, const std::string& icon_id);
   void ShowButtons();
-  bool InputBlocked() const;
   void Go(WizardNavigation::Move move);
   void UnpackingEnded();
   bool CheckStop();

@@ -1,6 +1,8 @@
 #include "panels/gui/qx_analytics_panel.h"
 
 #include "framework/files/java_preferences.h"
+#include "framework/gui/gobject_ptr.h"
+#include "framework/gui/icon_map.h"
 #include "panels/analytics_consent.h"
 #include "panels/browser_link.h"
 
@@ -20,28 +22,17 @@ AnalyticsConsentPage RecordedConsent(InstallerContext& context) {
       *context.logger);
 }
 
-// The page's own font: smaller on Linux, where the same point size draws
-// larger than elsewhere.
+// The page's own font: 11 on Linux, 13 elsewhere, counted in logical pixels
+// (the sizes were chosen for a renderer that takes a point for a pixel).
 std::string PageFont(const InstallData& data) {
-  return data.properties.IsLinux() ? "Arial 11" : "Arial 13";
+  return data.properties.IsLinux() ? "Arial 11px" : "Arial 13px";
 }
 
 // The image of an archive entry, or null.
-GdkPixbuf* LoadImage(const Resources* resources, const std::string& name) {
+GObjectPtr<GdkPixbuf> LoadImage(const Resources* resources, const std::string& name) {
   std::string bytes, err;
   if (resources == nullptr || !resources->GetBytes(name, &bytes, &err)) return nullptr;
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-  GdkPixbuf* image = nullptr;
-  if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(),
-                              nullptr) &&
-      gdk_pixbuf_loader_close(loader, nullptr)) {
-    image = gdk_pixbuf_loader_get_pixbuf(loader);
-    if (image != nullptr) g_object_ref(image);
-  } else {
-    gdk_pixbuf_loader_close(loader, nullptr);
-  }
-  g_object_unref(loader);
-  return image;
+  return DecodeImage(bytes, &err);
 }
 
 // A label drawn in `font`, and in `colour` underlined when asked.
@@ -119,6 +110,8 @@ GtkWidget* QXAnalyticsPanel::Widget() {
   GtkTextView* notice_view = GTK_TEXT_VIEW(notice);
   gtk_text_view_set_editable(notice_view, FALSE);
   gtk_text_view_set_cursor_visible(notice_view, FALSE);
+  // Read, not edited: one Tab stop less between the box and the links.
+  gtk_widget_set_can_focus(notice, FALSE);
   gtk_text_view_set_wrap_mode(notice_view, GTK_WRAP_WORD);
   GtkTextBuffer* buffer = gtk_text_view_get_buffer(notice_view);
   gtk_text_buffer_set_text(buffer, kAnalyticsNotice, -1);
@@ -128,7 +121,7 @@ GtkWidget* QXAnalyticsPanel::Widget() {
   gtk_text_buffer_apply_tag(buffer, font_tag, &start, &end);
   UseCss(notice, "textview, textview text { background-color: transparent; }");
   atk_object_set_name(gtk_widget_get_accessible(notice), "Usage statistics notice");
-  // At least 7 rows of 40 columns of the page's font; wider when the page is.
+  // 7 rows of 40 columns of the page's font, wider when the page is.
   PangoFontDescription* description = pango_font_description_from_string(font.c_str());
   PangoFontMetrics* metrics =
       pango_context_get_metrics(gtk_widget_get_pango_context(notice), description, nullptr);
@@ -136,17 +129,28 @@ GtkWidget* QXAnalyticsPanel::Widget() {
   const int row = pango_font_metrics_get_ascent(metrics) + pango_font_metrics_get_descent(metrics);
   pango_font_metrics_unref(metrics);
   pango_font_description_free(description);
-  gtk_widget_set_size_request(notice, PANGO_PIXELS(column * kNoticeColumns),
-                              PANGO_PIXELS(row * kNoticeRows));
+  // A text view asks for the height of all its text at the width it last
+  // had; in a scroller of 7 rows the page keeps its size whatever the width.
+  GtkWidget* notice_rows = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(notice_rows), GTK_POLICY_NEVER,
+                                 GTK_POLICY_AUTOMATIC);
+  gtk_scrolled_window_set_min_content_width(GTK_SCROLLED_WINDOW(notice_rows),
+                                            PANGO_PIXELS(column * kNoticeColumns));
+  gtk_scrolled_window_set_min_content_height(GTK_SCROLLED_WINDOW(notice_rows),
+                                             PANGO_PIXELS(row * kNoticeRows));
+  gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(notice_rows),
+                                             PANGO_PIXELS(row * kNoticeRows));
+  gtk_container_add(GTK_CONTAINER(notice_rows), notice);
+  UseCss(notice_rows, "scrolledwindow { background-color: transparent; }");
 
-  GdkPixbuf* icon = LoadImage(context_.data->resources, kInfoIconEntry);
-  notice_ = Link(kNoticeLinkText, kDataCollectionNoticeAddress, kNoticeColour, true, nullptr, icon);
-  if (icon != nullptr) g_object_unref(icon);
+  GObjectPtr<GdkPixbuf> icon = LoadImage(context_.data->resources, kInfoIconEntry);
+  notice_ =
+      Link(kNoticeLinkText, kDataCollectionNoticeAddress, kNoticeColour, true, nullptr, icon.get());
   gtk_widget_set_halign(notice_->get(), GTK_ALIGN_START);
 
   root_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
   gtk_box_pack_start(GTK_BOX(root_), confirmation, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(root_), notice, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(root_), notice_rows, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(root_), notice_->get(), FALSE, FALSE, 0);
   gtk_widget_show_all(root_);
   return root_;
@@ -157,6 +161,9 @@ void QXAnalyticsPanel::Activate() {
   consent_.Reset();
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(box_->get()), FALSE);
   frame().LockNext();
+  // With Next locked nothing else would have the focus: the keyboard starts
+  // at the box that unlocks it.
+  gtk_widget_grab_focus(box_->get());
 }
 
 bool QXAnalyticsPanel::IsValidated() {

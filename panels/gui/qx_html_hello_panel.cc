@@ -12,6 +12,8 @@ namespace {
 
 // The view's inner border on every side, in logical pixels.
 constexpr int kViewPadding = 5;
+// How tall the view asks to be; it grows into the page's room.
+constexpr int kViewRequestHeight = 120;
 
 }  // namespace
 
@@ -32,6 +34,8 @@ GtkWidget* QXHTMLHelloPanel::Widget() {
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll), GTK_POLICY_AUTOMATIC,
                                  GTK_POLICY_AUTOMATIC);
   gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scroll), GTK_SHADOW_IN);
+  // A long page scrolls here, inside the page's room, not the frame's.
+  gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(scroll), kViewRequestHeight);
   gtk_container_add(GTK_CONTAINER(scroll), text);
   gtk_widget_set_hexpand(scroll, TRUE);
   gtk_widget_set_vexpand(scroll, TRUE);

@@ -6,6 +6,12 @@
 #include "framework/install/panel_headline.h"
 
 namespace tarvenix {
+namespace {
+
+// How tall the agreement's view asks to be; it grows into the page's room.
+constexpr int kTextRequestHeight = 120;
+
+}  // namespace
 
 QXLicensePanel::QXLicensePanel(InstallerContext& context, const PanelRecord& panel)
     : context_(context),
@@ -50,6 +56,9 @@ GtkWidget* QXLicensePanel::Widget() {
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll), GTK_POLICY_NEVER,
                                  GTK_POLICY_AUTOMATIC);
   gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scroll), GTK_SHADOW_IN);
+  // The agreement scrolls in whatever room the page has: asking for its whole
+  // height would push the check box out of the frame.
+  gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(scroll), kTextRequestHeight);
   gtk_container_add(GTK_CONTAINER(scroll), text_->get());
 
   box_ = std::make_unique<HeldWidget>(

@@ -6,7 +6,10 @@
 namespace tarvenix {
 namespace {
 
+// The field asks for fifty columns and gives way to the Browse button where
+// the page area is narrower.
 constexpr int kFieldColumns = 50;
+constexpr int kFieldMinimumColumns = 16;
 
 }  // namespace
 
@@ -28,7 +31,8 @@ GtkWidget* QXTargetPanel::Widget() {
 
   GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
   field_ = gtk_entry_new();
-  gtk_entry_set_width_chars(GTK_ENTRY(field_), kFieldColumns);
+  gtk_entry_set_width_chars(GTK_ENTRY(field_), kFieldMinimumColumns);
+  gtk_entry_set_max_width_chars(GTK_ENTRY(field_), kFieldColumns);
   gtk_widget_set_hexpand(field_, TRUE);
   gtk_label_set_mnemonic_widget(GTK_LABEL(label), field_);
   SetAccessibleName(field_, info);
