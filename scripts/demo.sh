@@ -2,9 +2,10 @@
 # Set-up, build in build-demo/ (never the sanitizer build of the tests,
 # which lives in build/), then start the demo installer of build-demo/dist.
 #
-# With arguments, or on a terminal, they go to the installer as a user would
-# give them (on a terminal without arguments: the console installation).
-# Without a terminal and without arguments, an unattended installation into
+# With arguments, on a desktop or on a terminal, they go to the installer as a
+# user would give them: without arguments on a desktop (DISPLAY or
+# WAYLAND_DISPLAY set) the graphical wizard, on a terminal the console
+# installation. Without either and without arguments, an unattended installation into
 # build-demo/demo/Tarvenix shows the whole chain, with a home directory of its own
 # under build-demo/demo so that nothing outside the build is touched; the installed
 # product is then started once.
@@ -21,6 +22,9 @@ if [ ! -x "$installer" ]; then
 fi
 if [ $# -gt 0 ]; then
   exec "$installer" "$@"
+fi
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec "$installer"
 fi
 if [ -t 0 ]; then
   exec "$installer" -console
