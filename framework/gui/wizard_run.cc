@@ -12,6 +12,7 @@
 #include "framework/install/installation_end.h"
 #include "framework/install/panel_headline.h"
 #include "framework/install/wizard_look.h"
+#include "framework/install/wizard_navigation.h"
 
 namespace tarvenix {
 namespace {
@@ -113,14 +114,6 @@ bool IsLastPage(InstallerContext& context, PageSequence& sequence, const BuiltPa
   return true;
 }
 
-// How the run ends once the user quit (Quit, Done, the window's close).
-RunOutcome OutcomeOfQuit(InstallerContext& context) {
-  // After a complete installation leaving keeps it, with its uninstaller:
-  // Done on the finish page, or Quit anywhere after unpacking succeeded.
-  if (context.data->install_success) return OutcomeAfterLastPage(context);
-  return {context.exit->status().value_or(kExitDone), context.exit->message(), true};
-}
-
 }  // namespace
 
 int RunGtkWizard(InstallerContext& context, const PanelRegistry& registry, PageSequence& sequence,
@@ -180,8 +173,8 @@ int RunGtkWizard(InstallerContext& context, const PanelRegistry& registry, PageS
     } else if (end == WalkEnd::kFailed) {
       outcome = {kExitFailed, err, false};
     } else if (end == WalkEnd::kLastPagePassed || quit) {
-      outcome =
-          end == WalkEnd::kLastPagePassed ? OutcomeAfterLastPage(context) : OutcomeOfQuit(context);
+      outcome = end == WalkEnd::kLastPagePassed ? OutcomeAfterLastPage(context)
+                                                : OutcomeOfLeavingWizard(context);
     }
     if (!outcome.message.empty()) {
       context.logger->Severe(outcome.message);

@@ -94,6 +94,9 @@ void WizardWindow::Build() {
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(area), GTK_POLICY_AUTOMATIC,
                                  GTK_POLICY_AUTOMATIC);
   pages_ = gtk_stack_new();
+  // Each page is laid out for itself: the widest page must not widen the
+  // others beyond the area.
+  gtk_stack_set_homogeneous(GTK_STACK(pages_), FALSE);
   gtk_widget_set_halign(pages_, GTK_ALIGN_FILL);
   gtk_widget_set_valign(pages_, GTK_ALIGN_FILL);
   gtk_container_add(GTK_CONTAINER(area), pages_);

@@ -50,4 +50,9 @@ std::optional<PageStep> WizardNavigation::Go(Move move, NavigablePage& page) {
   return std::nullopt;
 }
 
+RunOutcome OutcomeOfLeavingWizard(InstallerContext& context) {
+  if (context.data->install_success) return OutcomeAfterLastPage(context);
+  return {context.exit->status().value_or(kExitDone), context.exit->message(), true};
+}
+
 }  // namespace tarvenix

@@ -94,6 +94,15 @@ class WizardNavigation {
   ConfirmQuitType confirm_quit_ = ConfirmQuitType::kDynamic;
 };
 
+// How the run ends when the user leaves the wizard (Quit, Done, the window's
+// close, Escape). After a complete installation what was installed is kept
+// and its uninstaller written: Done on the finish page, and equally Quit
+// anywhere after the unpacking succeeded, since throwing a finished
+// installation away is never what leaving means. Otherwise it is the user's
+// cancel, with the status a failed unpacking requested (4) or 0; the driver
+// then takes back what was written.
+RunOutcome OutcomeOfLeavingWizard(InstallerContext& context);
+
 }  // namespace tarvenix
 
 #endif  // FRAMEWORK_INSTALL_WIZARD_NAVIGATION_H_

@@ -2,11 +2,20 @@
 
 #include "framework/install/wizard_navigation.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "common/test_support.h"
+#include "framework/base/real_process_runner.h"
+#include "framework/install/installation_end.h"
+#include "framework/install/installation_rollback.h"
+#include "framework/install/unpack_step.h"
+#include "framework/unpack/installer_fixture_test_support.h"
+#include "framework/unpack/unpacker_test_support.h"
 
 namespace tarvenix {
 namespace {
@@ -211,6 +220,83 @@ TEST(WizardNavigationTest, NextAfterPreviousTravelsForwardAgain) {
   nav.EnterPage(ConfirmQuitType::kDynamic, true, false);
   EXPECT_EQ(nav.Go(Move::kSkip, skipped), PageStep::kNext);
   EXPECT_THAT(skipped.calls, ElementsAre("record"));
+}
+
+// A run of a small installer, up to leaving the wizard.
+struct LeavingRun {
+  test::TempDir dir;
+  std::unique_ptr<test::FixtureSession> session;
+  Logger logger;
+  ExitRequest exit;
+  test::ScriptedPrompt prompt;
+  RealProcessRunner runner;
+  InstallationRollback rollback;
+  InstallerContext context;
+
+  explicit LeavingRun(bool damaged) {
+    test::FixtureInstaller installer;
+    test::FixturePack core;
+    core.name = "Core";
+    test::FixtureFile file;
+    file.target = "Tarvenix";
+    file.data = "launcher bytes";
+    core.files = {file};
+    if (damaged) core.stream_override = "short";  // less than its file
+    installer.packs = {core};
+    installer.langpack = test::ReadFile(test::SourcePath("resources/langpacks/eng.xml"));
+    std::string err;
+    EXPECT_TRUE(test::WriteFixtureInstaller(installer, dir.Path("i.jar"), &err)) << err;
+    session = test::FixtureSession::Open(dir.Path("i.jar"), dir.Path("inst"), &err);
+    EXPECT_TRUE(session) << err;
+    context.data = &session->data();
+    context.logger = &logger;
+    context.exit = &exit;
+    context.prompt = &prompt;
+    context.runner = &runner;
+    context.rollback = &rollback;
+  }
+
+  // Leaves the wizard and ends the run as the graphical driver does.
+  int Leave(RunOutcome* outcome) {
+    *outcome = OutcomeOfLeavingWizard(context);
+    return EndUnfinishedInstallation(context, outcome->status, [](const std::string&) {});
+  }
+};
+
+TEST(WizardLeavingTest, QuitBeforeUnpackingIsTheUsersCancel) {
+  LeavingRun run(/*damaged=*/false);
+  ASSERT_TRUE(run.session);
+  RunOutcome outcome;
+  EXPECT_EQ(run.Leave(&outcome), kExitDone);
+  EXPECT_TRUE(outcome.stopped);
+  EXPECT_FALSE(std::filesystem::exists(run.dir.Path("inst")));
+}
+
+TEST(WizardLeavingTest, QuitAfterAFailedUnpackingEndsWithStatus4AndTakesItBack) {
+  LeavingRun run(/*damaged=*/true);
+  ASSERT_TRUE(run.session);
+  test::Trace trace;
+  test::RecordingProgress progress(&trace);
+  ASSERT_FALSE(RunUnpacker(run.context, progress));
+  RunOutcome outcome;
+  EXPECT_EQ(run.Leave(&outcome), kExitUnpacking);
+  EXPECT_TRUE(outcome.stopped);
+  EXPECT_FALSE(std::filesystem::exists(run.dir.Path("inst")));
+}
+
+TEST(WizardLeavingTest, LeavingAfterASuccessfulUnpackingKeepsTheInstallation) {
+  // Done on the finish page, or Quit on the progress page once it finished:
+  // the installation stays, with its uninstaller.
+  LeavingRun run(/*damaged=*/false);
+  ASSERT_TRUE(run.session);
+  test::Trace trace;
+  test::RecordingProgress progress(&trace);
+  ASSERT_TRUE(RunUnpacker(run.context, progress));
+  RunOutcome outcome;
+  EXPECT_EQ(run.Leave(&outcome), kExitDone) << outcome.message;
+  EXPECT_FALSE(outcome.stopped);
+  EXPECT_EQ(test::ReadFile(run.dir.Path("inst/Tarvenix")), "launcher bytes");
+  EXPECT_TRUE(std::filesystem::exists(run.dir.Path("inst/Uninstaller/uninstaller.jar")));
 }
 
 }  // namespace
