@@ -8,5 +8,12 @@
 extern "C" const char* __lsan_default_suppressions();
 extern "C" const char* __lsan_default_options();
 
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// The same holds for the blocks the toolkit's base library allocates for its
+// own tables from its constructor when the module is loaded, and keeps for
+// the process's life. Its code has no frame pointers, so a report stops at
+// its allocator and cannot be told apart by caller: the library is named.
+// Our code allocates with new and malloc, whose leaks stay reported.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libglib-2.0.so\n";
+}
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
