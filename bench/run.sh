@@ -54,6 +54,26 @@ section_startup() {
   BUILD=$build bash bench/startup_bench.sh
 }
 
+# The graphical start: time to the first frame mapped beside the console's
+# time to its first prompt, the two alternating in one run on a private Xvfb
+# (bench/first_frame.py).
+section_first_frame() {
+  echo "== first_frame"
+  cmake --build "$build" --target tarvenix_installer jre
+  /usr/bin/python3 bench/first_frame.py "$build/dist/Tarvenix-6.18.1-installer"
+}
+
+# Unpacking the full-scale payload in the graphical wizard beside the
+# unattended installation, and the longest stall of the wizard's UI thread
+# meanwhile (bench/graphical_install.py); the full-scale installer is the one
+# bench/startup_bench.sh makes.
+section_graphical_install() {
+  echo "== graphical_install"
+  local work=${WORK:-/tmp/tarvenix-install-bench}
+  [[ -f $work/Tarvenix-full-installer ]] || BUILD=$build RUNS=1 bash bench/startup_bench.sh
+  /usr/bin/python3 bench/graphical_install.py "$work/Tarvenix-full-installer" --work "$work"
+}
+
 # Every bench/<name>_bench.cc runs through section_<name> when there is one,
 # else as it is.
 run_section() {
@@ -73,7 +93,7 @@ if [ ${#sections[@]} -eq 0 ]; then
     name=$(basename "$src" _bench.cc)
     sections+=("$name")
   done
-  sections+=(compiler startup)
+  sections+=(compiler startup first_frame graphical_install)
 fi
 for s in "${sections[@]}"; do
   run_section "$s"

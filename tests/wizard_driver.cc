@@ -1,0 +1,52 @@
+#include "tests/wizard_driver.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "common/test_support.h"
+
+namespace tarvenix::e2e {
+
+std::unique_ptr<BackgroundProcess> StartWizard(const InstallerUser& user,
+                                               const XvfbSession& desktop, std::string* err) {
+  test::ProcessOptions options;
+  options.cwd = user.Scratch("");
+  options.env = desktop.Env(user.Env());
+  return BackgroundProcess::Start({test::DistPath("Tarvenix-6.18.1-installer")}, options, err);
+}
+
+std::optional<AccessibleObject> FindAccessible(const std::vector<AccessibleObject>& tree,
+                                               const std::string& role, const std::string& name) {
+  auto it = std::find_if(tree.begin(), tree.end(), [&](const AccessibleObject& o) {
+    return o.role == role && o.name == name;
+  });
+  if (it == tree.end()) return std::nullopt;
+  return *it;
+}
+
+PageSeen WaitForPage(const XvfbSession& desktop, const std::string& heading,
+                     const std::string& quit, std::chrono::milliseconds timeout) {
+  PageSeen seen;
+  seen.heading = desktop.WaitForAccessible("", "heading", heading, timeout);
+  if (!seen.heading) return seen;
+  const std::vector<AccessibleObject> tree = desktop.AccessibleTree();
+  seen.previous = FindAccessible(tree, "push button", "Previous");
+  seen.next = FindAccessible(tree, "push button", "Next");
+  seen.quit = FindAccessible(tree, "push button", quit);
+  return seen;
+}
+
+std::optional<AccessibleObject> WaitForSensitiveButton(const XvfbSession& desktop,
+                                                       const std::string& name,
+                                                       std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  do {
+    std::optional<AccessibleObject> button =
+        FindAccessible(desktop.AccessibleTree(), "push button", name);
+    if (button && button->Has("sensitive")) return button;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return std::nullopt;
+}
+
+}  // namespace tarvenix::e2e
