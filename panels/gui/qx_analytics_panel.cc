@@ -85,7 +85,9 @@ std::unique_ptr<HeldWidget> QXAnalyticsPanel::Link(const std::string& text,
   gtk_container_remove(GTK_CONTAINER(link->get()), gtk_bin_get_child(GTK_BIN(link->get())));
   gtk_container_add(GTK_CONTAINER(link->get()), content);
   gtk_widget_set_tooltip_text(link->get(), address.c_str());
-  atk_object_set_name(gtk_widget_get_accessible(link->get()), text.c_str());
+  AtkObject* accessible = gtk_widget_get_accessible(link->get());
+  atk_object_set_name(accessible, text.c_str());
+  atk_object_set_role(accessible, ATK_ROLE_LINK);
   UseCss(link->get(), "button { padding: 0 2px; min-height: 0; }");
   link->Connect("activate-link", G_CALLBACK(OnActivateLink));
   return link;

@@ -27,7 +27,9 @@ GtkWidget* QXLicensePanel::Widget() {
 
   GtkWidget* info_row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
   if (GdkPixbuf* icon = frame().Icon("history")) {
-    gtk_box_pack_start(GTK_BOX(info_row), gtk_image_new_from_pixbuf(icon), FALSE, FALSE, 0);
+    GtkWidget* image = gtk_image_new_from_pixbuf(icon);
+    atk_object_set_name(gtk_widget_get_accessible(image), "Licence history");
+    gtk_box_pack_start(GTK_BOX(info_row), image, FALSE, FALSE, 0);
   }
   GtkWidget* info = gtk_label_new(message("LicencePanel.info").c_str());
   gtk_label_set_xalign(GTK_LABEL(info), 0.0f);
