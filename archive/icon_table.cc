@@ -21,6 +21,7 @@ const std::vector<std::string_view>& IconTable::BuiltInIconIds() {
   static const std::vector<std::string_view> kIds = {
       "JFrameIcon", "stepback", "stepforward", "check",       "done", "stop", "information",
       "help",       "tip",      "home",        "preferences", "open", "edit", "link16x16",
+      "history",
   };
   return kIds;
 }

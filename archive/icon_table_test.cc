@@ -47,6 +47,7 @@ TEST(IconTableTest, CustomTableOverBuiltIn) {
       {"tip", "/resources/info_small.png"},
       {"brandnew", "/resources/brandnew.png"},
       {"link16x16", "/com/izforge/izpack/img/link16x16.png"},
+      {"history", "/com/izforge/izpack/img/history.png"},
       {"edit", "/com/izforge/izpack/img/edit.png"},
       {"home", "/com/izforge/izpack/img/home.png"},
       {"OptionPane.questionIcon", nullptr},

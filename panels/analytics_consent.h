@@ -28,6 +28,13 @@ inline constexpr char kDoNotAskAgainKeyPrefix[] = "DO_NOT_ASK_ME_AGAINTARVENIX";
 // The pages the consent texts point to.
 inline constexpr char kPrivacyPolicyAddress[] = "https://www.brevalon.example/legal/privacy";
 inline constexpr char kTermsOfUseAddress[] = "https://www.brevalon.example/legal/terms-of-use";
+inline constexpr char kDataCollectionNoticeAddress[] =
+    "https://www.brevalon.example/legal/data-collection-notice";
+
+// The graphical page's confirmation: the lead text, then the terms link.
+inline constexpr char kConsentLead[] = "I have read and understood the ";
+inline constexpr char kTermsLinkText[] = "BV Terms of Use.";
+inline constexpr char kNoticeLinkText[] = "Data collection information notice";
 
 // The notice on what is collected and how to stop it (four lines; the second
 // ends with a blank).

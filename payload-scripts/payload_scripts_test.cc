@@ -24,6 +24,7 @@ using test::ProcessOptions;
 using test::ProcessResult;
 using test::RunProcess;
 using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 constexpr char kEntryName[] = "com-bv-lumivane-maingui-Tarvenix.desktop";
 constexpr time_t kOldTime = 978307200;  // 2001-01-01
@@ -282,12 +283,15 @@ TEST(CopyJreTest, FailsWithoutARuntimeInTheCurrentDirectory) {
   EXPECT_THAT(Entries(install), ElementsAre("Uninstaller"));
 }
 
-// An installation whose runtime's "java" records how it was started and ends
-// with a status of its own.
+// An installation whose runtime's "java" records how it was started, keeps a
+// copy of the runtime it was started from (which is gone once the script
+// has ended) and ends with a status of its own.
 struct Installation {
   Installation() {
     fs::create_directories(tmp);
-    MakeFakeJre(dir / "jre", "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"$RECORD\"\nexit 5\n");
+    MakeFakeJre(dir / "jre",
+                "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"$RECORD\"\n"
+                "cp -R -P -p \"$(dirname \"$0\")/..\" \"$SNAPSHOT\"\nexit 5\n");
     fs::permissions(dir / "jre/bin/java",
                     fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
                     fs::perm_options::add);
@@ -298,6 +302,7 @@ struct Installation {
     ProcessOptions options;
     options.env["TMPDIR"] = tmp.string();
     options.env["RECORD"] = record;
+    options.env["SNAPSHOT"] = snapshot;
     options.cwd = root.path();
     return RunProcess({script}, options);
   }
@@ -306,23 +311,29 @@ struct Installation {
   fs::path dir = root.Path("my inst (2) 'x'");
   fs::path tmp = root.Path("t mp");  // TMPDIR
   std::string record = root.Path("record");
+  std::string snapshot = root.Path("snapshot");  // the runtime as the uninstaller saw it
   std::string script;
 };
 
-TEST(UninstallTest, RunsTheUninstallerOnACopyOfTheRuntime) {
+// The uninstaller runs on a copy of the runtime, which is removed once it has
+// ended: eleven uninstallations used to leave some 400 MB behind.
+TEST(UninstallTest, RunsTheUninstallerOnACopyOfTheRuntimeAndRemovesIt) {
   Installation inst;
   ProcessResult r = inst.Run();
   EXPECT_EQ(r.exit_code, 5) << "the uninstaller's status: " << r.err;
-  std::vector<std::string> made = Entries(inst.tmp);
-  ASSERT_EQ(made.size(), 1u);
-  EXPECT_TRUE(std::regex_match(made[0], std::regex("qxuninst-[A-Za-z0-9]{10}"))) << made[0];
-  fs::path copy = inst.tmp / made[0];
-  EXPECT_THAT(Lines(r.out), ElementsAre("src_dir =  " + (inst.dir / "Uninstaller").string(),
-                                        "tmp_dir= " + copy.string()));
-  ExpectCopyOfFakeJre(copy / "jre");
+  std::vector<std::string> out = Lines(r.out);
+  ASSERT_EQ(out.size(), 2u) << r.out;
+  EXPECT_EQ(out[0], "src_dir =  " + (inst.dir / "Uninstaller").string());
+  const std::string prefix = "tmp_dir= " + inst.tmp.string() + "/";
+  ASSERT_TRUE(out[1].starts_with(prefix)) << out[1];
+  const std::string made = out[1].substr(prefix.size());
+  EXPECT_TRUE(std::regex_match(made, std::regex("qxuninst-[A-Za-z0-9]{10}"))) << made;
+  fs::path copy = inst.tmp / made;
   EXPECT_THAT(Lines(test::ReadFile(inst.record)),
               ElementsAre((copy / "jre/bin/java").string(), "-jar",
                           (inst.dir / "Uninstaller/uninstaller.jar").string()));
+  ExpectCopyOfFakeJre(inst.snapshot);
+  EXPECT_THAT(Entries(inst.tmp), IsEmpty()) << "the runtime copy was left behind";
 }
 
 TEST(UninstallTest, NothingRunsWhenTheRuntimeCannotBeCopied) {
@@ -342,6 +353,7 @@ TEST(UninstallTest, NothingRunsWhenTheRuntimeCannotBeCopied) {
     ProcessResult r = inst.Run();
     EXPECT_NE(r.exit_code, 0);
     EXPECT_FALSE(fs::exists(inst.record)) << "the uninstaller ran";
+    if (fs::exists(inst.tmp)) EXPECT_THAT(Entries(inst.tmp), IsEmpty());
   }
 }
 

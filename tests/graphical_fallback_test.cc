@@ -249,6 +249,21 @@ TEST(GraphicalModuleTest, TheEngineTakesTheModuleOutOfItsArchive) {
   }
 }
 
+// The module as the installer file carries it; empty (and a failure) when it
+// does not.
+std::string CarriedModule() {
+  std::string err;
+  std::optional<ZipReader> zip = ZipReader::Open(test::DistPath(kInstaller), &err);
+  EXPECT_TRUE(zip) << err;
+  if (!zip) return "";
+  const ZipEntry* entry = zip->Find(kModuleEntry);
+  EXPECT_NE(entry, nullptr) << kModuleEntry;
+  std::string carried;
+  if (entry == nullptr) return "";
+  EXPECT_TRUE(zip->ReadToString(*entry, 1 << 30, &carried, &err)) << err;
+  return carried;
+}
+
 TEST(GraphicalModuleTest, NeedsNothingButTheEnginesLibrariesAndTheGtkFamily) {
   std::vector<std::string> allowed = kEngineLibraries;
   allowed.insert(allowed.end(), kGtkFamily.begin(), kGtkFamily.end());
@@ -262,19 +277,16 @@ TEST(GraphicalModuleTest, NeedsNothingButTheEnginesLibrariesAndTheGtkFamily) {
   }
 }
 
-// The installer carries the module beside the engine, and the uninstaller
-// archive that an installation leaves takes it over with the engine.
+// The installer carries the module beside the engine (a release build
+// without its debug sections), and the uninstaller archive that an
+// installation leaves takes it over with the engine.
 TEST(GraphicalModuleTest, TheInstallerAndTheUninstallerItLeavesCarryIt) {
-  const std::string module = test::ReadFile(TARVENIX_GRAPHICAL_MODULE);
+  const std::string module = CarriedModule();
   ASSERT_FALSE(module.empty());
-  std::string err;
-  std::optional<ZipReader> zip = ZipReader::Open(test::DistPath(kInstaller), &err);
-  ASSERT_TRUE(zip) << err;
-  const ZipEntry* entry = zip->Find(kModuleEntry);
-  ASSERT_NE(entry, nullptr) << kModuleEntry;
-  std::string carried;
-  ASSERT_TRUE(zip->ReadToString(*entry, module.size(), &carried, &err)) << err;
-  EXPECT_TRUE(carried == module) << "the installer carries another build of the module";
+  test::TempDir scratch;
+  test::WriteFile(scratch.Path("carried.so"), module);
+  EXPECT_EQ(NeededLibraries(scratch.Path("carried.so")), NeededLibraries(TARVENIX_GRAPHICAL_MODULE))
+      << "the installer carries another module";
 
   InstallerUser user;
   const std::string dir = user.Scratch("Tarvenix");
@@ -359,8 +371,7 @@ TEST(GraphicalFallbackTest, WithoutTheToolkitTheConsoleTakesOverOnATerminal) {
   const std::string engine_dir = EngineDirectory(engine);
   ASSERT_THAT(engine_dir, ::testing::StartsWith(user.tmp() + "/"));
   EXPECT_THAT(Entries(engine_dir), ElementsAre("tarvenix-engine", "tarvenix-graphical.so"));
-  EXPECT_TRUE(test::ReadFile(engine_dir + "/tarvenix-graphical.so") ==
-              test::ReadFile(TARVENIX_GRAPHICAL_MODULE))
+  EXPECT_TRUE(test::ReadFile(engine_dir + "/tarvenix-graphical.so") == CarriedModule())
       << "the module beside the engine is not the one the installer carries";
 
   const pid_t runtime = ParentOf(engine);

@@ -132,12 +132,13 @@ TEST_F(UninstallChainTest, RemovesTheInstallationAndWhatItRegistered) {
     EXPECT_EQ(test::ReadFile(home + "/.profile"), "export Tarvenix_PATH=somewhere\n");
     EXPECT_TRUE(PathExists(home + "/.java/.userPrefs/com/bv/library/analyticscore/prefs.xml"));
 
-    // The runtime that ran is a copy in a "qxuninst-" directory.
+    // The runtime that ran is a copy in a "qxuninst-" directory, gone again
+    // once the uninstaller has ended.
     size_t at = r.out.find("tmp_dir= ");
     ASSERT_NE(at, std::string::npos) << r.out;
     std::string copy = r.out.substr(at + 9, r.out.find('\n', at) - at - 9);
     EXPECT_THAT(copy, HasSubstr(temp + "/qxuninst-"));
-    EXPECT_TRUE(PathExists(copy + "/jre/bin/java"));
+    EXPECT_FALSE(PathExists(copy));
 
     DeleteRecursively(maker);
     DeleteRecursively(home + "/.tarvenix");

@@ -96,7 +96,9 @@ std::optional<AccessibleObject> ParseAccessible(const std::string& line) {
   object.name = columns[1];
   if (columns.size() >= 3) {
     std::vector<std::string> box = Split(columns[2], ',');
-    if (box.size() == 4) {
+    // An object that is not on the screen reports the smallest int as its
+    // place: it has no extents.
+    if (box.size() == 4 && box[0] != "-2147483648" && box[1] != "-2147483648") {
       object.extents = {std::stoi(box[0]), std::stoi(box[1]), std::stoi(box[2]), std::stoi(box[3])};
     }
   }

@@ -110,6 +110,7 @@ Prompt::Answer GtkPrompt::Ask(Type type, const std::string& title, const std::st
   gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
+  gtk_container_set_border_width(GTK_CONTAINER(dialog), 6);
   if (parent_ != nullptr) {
     gtk_window_set_transient_for(GTK_WINDOW(dialog), parent_);
     gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);

@@ -25,8 +25,10 @@ bool OnUiThread() { return std::this_thread::get_id() == ui_thread_id; }
 
 void RunOnUiThread(std::function<void()> task) {
   // One idle source per task: GLib runs sources of equal priority in the
-  // order they were added, so the tasks keep their order.
-  g_idle_add_full(G_PRIORITY_DEFAULT, RunTask,
+  // order they were added, so the tasks keep their order. Below the
+  // toolkit's drawing and input: a worker that hands over changes faster
+  // than they are shown must not freeze the window.
+  g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, RunTask,
                   std::make_unique<std::function<void()>>(std::move(task)).release(), nullptr);
 }
 

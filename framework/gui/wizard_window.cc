@@ -243,6 +243,16 @@ void WizardWindow::ShowButtons() {
   gtk_widget_set_sensitive(previous_, buttons.previous);
   gtk_widget_set_sensitive(next_, buttons.next);
   gtk_widget_set_sensitive(quit_, buttons.quit);
+  // No input reaches the page while it is blocked, nor while the unpacker
+  // runs, whatever the page asked: a half-written installation must not be
+  // left or changed under the worker's feet.
+  const bool blocked = nav_.blocked();
+  gtk_widget_set_visible(input_catcher_, blocked);
+  if (GdkWindow* surface = gtk_widget_get_window(window_)) {
+    GObjectPtr<GdkCursor> wait;
+    if (blocked) wait = AdoptRef(gdk_cursor_new_from_name(gtk_widget_get_display(window_), "wait"));
+    gdk_window_set_cursor(surface, wait.get());
+  }
 }
 
 void WizardWindow::Go(WizardNavigation::Move move) {
@@ -273,19 +283,11 @@ void WizardWindow::UnlockPrevious() {
 void WizardWindow::BlockInput() {
   nav_.Block();
   ShowButtons();
-  gtk_widget_show(input_catcher_);
-  if (GdkWindow* surface = gtk_widget_get_window(window_)) {
-    GObjectPtr<GdkCursor> wait =
-        AdoptRef(gdk_cursor_new_from_name(gtk_widget_get_display(window_), "wait"));
-    gdk_window_set_cursor(surface, wait.get());
-  }
 }
 
 void WizardWindow::ReleaseInput() {
   nav_.Release();
   ShowButtons();
-  gtk_widget_hide(input_catcher_);
-  if (GdkWindow* surface = gtk_widget_get_window(window_)) gdk_window_set_cursor(surface, nullptr);
 }
 
 void WizardWindow::SkipPage() { Go(WizardNavigation::Move::kSkip); }
@@ -313,6 +315,8 @@ void WizardWindow::Install(ProgressListener& progress) {
   // One installation per run: the page that unpacks is never shown twice.
   if (unpacking_ || worker_.joinable()) return;
   unpacking_ = true;
+  nav_.StartUnpacking();
+  ShowButtons();
   worker_ = std::thread([this, &progress] {
     RunUnpacker(context_, progress);
     // Queued after every visible change the listener handed over.
@@ -323,6 +327,8 @@ void WizardWindow::Install(ProgressListener& progress) {
 void WizardWindow::UnpackingEnded() {
   worker_.join();
   unpacking_ = false;
+  nav_.EndUnpacking();
+  ShowButtons();
   CheckStop();
 }
 

@@ -10,7 +10,7 @@ void WizardNavigation::EnterPage(ConfirmQuitType confirm_quit, bool has_previous
 }
 
 WizardNavigation::Buttons WizardNavigation::buttons() const {
-  if (blocked_) return {};
+  if (blocked()) return {};
   return {previous_, next_, true};
 }
 
@@ -29,13 +29,13 @@ bool WizardNavigation::QuitAsks(bool can_close) const {
 std::optional<PageStep> WizardNavigation::Go(Move move, NavigablePage& page) {
   switch (move) {
     case Move::kNext:
-      if (blocked_ || !next_ || !page.IsValidated()) return std::nullopt;
+      if (blocked() || !next_ || !page.IsValidated()) return std::nullopt;
       page.SaveData();
       page.Record();
       forward_ = true;
       return PageStep::kNext;
     case Move::kPrevious:
-      if (blocked_ || !previous_) return std::nullopt;
+      if (blocked() || !previous_) return std::nullopt;
       page.SaveData();
       forward_ = false;
       return PageStep::kBack;

@@ -57,7 +57,14 @@ class WizardNavigation {
   // While blocked no button works, Quit and the window's close included.
   void Block() { blocked_ = true; }
   void Release() { blocked_ = false; }
-  bool blocked() const { return blocked_; }
+  // The unpacker runs from StartUnpacking to EndUnpacking and input stays
+  // blocked all that time, whatever the page blocks or releases meanwhile: a
+  // page releases at its stop event, while the worker may still ask the user
+  // about the result.
+  void StartUnpacking() { unpacking_ = true; }
+  void EndUnpacking() { unpacking_ = false; }
+  bool unpacking() const { return unpacking_; }
+  bool blocked() const { return blocked_ || unpacking_; }
 
   // The buttons as the user can use them now.
   Buttons buttons() const;
@@ -68,7 +75,7 @@ class WizardNavigation {
   // installation, lets the user leave at once).
   bool QuitAsks(bool can_close) const;
   // Whether Quit (the button, the window's close, Escape) is taken at all.
-  bool QuitAllowed() const { return !blocked_; }
+  bool QuitAllowed() const { return !blocked(); }
 
   // Performs `move` on `page`. The step the walk takes, or nothing when the
   // page stays (the button is not usable, or the page refused Next).
@@ -82,6 +89,7 @@ class WizardNavigation {
   bool next_ = false;
   bool has_previous_ = false;
   bool blocked_ = false;
+  bool unpacking_ = false;
   bool forward_ = true;
   ConfirmQuitType confirm_quit_ = ConfirmQuitType::kDynamic;
 };

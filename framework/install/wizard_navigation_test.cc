@@ -88,6 +88,28 @@ TEST(WizardNavigationTest, ButtonsFollowThePagePlaceLocksAndBlock) {
   EXPECT_TRUE(nav.QuitAllowed());
 }
 
+TEST(WizardNavigationTest, NothingButASkipGetsThroughWhileUnpacking) {
+  WizardNavigation nav;
+  nav.EnterPage(ConfirmQuitType::kDynamic, true, false);
+  nav.StartUnpacking();
+  // The page's own release at its stop event comes before the worker's end.
+  nav.Block();
+  nav.Release();
+  nav.UnlockNext();
+  EXPECT_TRUE(nav.blocked());
+  EXPECT_EQ(nav.buttons(), (WizardNavigation::Buttons{false, false, false}));
+  EXPECT_FALSE(nav.QuitAllowed());
+  JournalPage page;
+  EXPECT_EQ(nav.Go(Move::kNext, page), std::nullopt);
+  EXPECT_EQ(nav.Go(Move::kPrevious, page), std::nullopt);
+  EXPECT_THAT(page.calls, IsEmpty());
+
+  nav.EndUnpacking();
+  EXPECT_EQ(nav.buttons(), (WizardNavigation::Buttons{true, true, true}));
+  EXPECT_TRUE(nav.QuitAllowed());
+  EXPECT_EQ(nav.Go(Move::kNext, page), PageStep::kNext);
+}
+
 TEST(WizardNavigationTest, NextValidatesThenSavesThenRecords) {
   WizardNavigation nav;
   nav.EnterPage(ConfirmQuitType::kDynamic, true, false);

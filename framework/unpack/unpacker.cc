@@ -141,9 +141,8 @@ UnpackResult Unpacker::Run() {
   }
   env_.progress->StartAction("Unpacking", static_cast<int>(packs.size()));
   if (result.ok()) result = Install(&packs);
-  // Known before the stop event: a progress listener decides there, on
-  // whatever thread it hands the event to, whether the installation can go
-  // on.
+  // Before the stop event: a listener on another thread reads the result
+  // when it handles that event.
   data_->install_success = result.ok();
   env_.progress->StopAction();
   return result;

@@ -251,19 +251,20 @@ TEST(UnpackerTest, ListenerRefusalEndsTheInstallationWithItsText) {
   EXPECT_FALSE(run.data().install_success);
 }
 
-// A progress listener learns the outcome at the stop event: the graphical
-// page decides there whether Next leads on, before the unpacker returns.
-TEST(UnpackerTest, TheOutcomeIsKnownAtTheStopEvent) {
-  for (bool refused : {false, true}) {
-    SCOPED_TRACE(refused ? "refused by a listener" : "installed");
+// A graphical progress page shows the result when the stop event reaches
+// it, on another thread than the unpacker's: the result must be in place by
+// then, or the page may call a good installation failed.
+TEST(UnpackerTest, TheResultIsKnownWhenTheStopEventIsSent) {
+  for (const bool refuse : {false, true}) {
     FixtureInstaller installer;
     installer.packs = {Pack("Core", {File("a.txt", "a")})};
     UnpackerRun run(installer);
-    if (refused) run.listener().fail_at = "afterFile " + run.Path("a.txt");
+    if (refuse) run.listener().fail_at = "afterFile " + run.Path("a.txt");
     std::optional<bool> success_at_stop;
     run.progress().on_stop = [&] { success_at_stop = run.data().install_success.load(); };
-    EXPECT_EQ(run.Go().ok(), !refused);
-    EXPECT_EQ(success_at_stop, !refused);
+    const UnpackResult result = run.Go();
+    EXPECT_EQ(result.ok(), !refuse);
+    EXPECT_EQ(success_at_stop, !refuse) << (refuse ? "refused" : "installed");
   }
 }
 

@@ -38,7 +38,7 @@ class RecordingProgress : public ProgressListener {
     if (on_stop) on_stop();
   }
 
-  // Runs at the stop event, on the unpacking thread.
+  // Called at the end of StopAction, to look at the run as the listener sees it then.
   std::function<void()> on_stop;
 
  private:

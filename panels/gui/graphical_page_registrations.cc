@@ -3,8 +3,11 @@
 #include <memory>
 #include <type_traits>
 
+#include "panels/gui/qx_analytics_panel.h"
 #include "panels/gui/qx_finish_panel.h"
+#include "panels/gui/qx_html_hello_panel.h"
 #include "panels/gui/qx_install_panel.h"
+#include "panels/gui/qx_license_panel.h"
 #include "panels/gui/qx_shortcut_panel.h"
 #include "panels/gui/qx_target_panel.h"
 
@@ -37,14 +40,14 @@ void RegisterPage(PanelRegistry* pages, const char* class_name, const InstallChe
 }  // namespace
 
 void RegisterTarvenixGraphicalPages(PanelRegistry* pages, const InstallCheckerState* state) {
-  // One line per page, in the panel list's order:
-  //   RegisterPage<QXHTMLHelloPanel>(pages, "com.bv.lumivane.install.QXHTMLHelloPanel", state);
+  // One line per page, in the panel list's order.
+  RegisterPage<QXHTMLHelloPanel>(pages, "com.bv.lumivane.install.QXHTMLHelloPanel", state);
+  RegisterPage<QXLicensePanel>(pages, "com.bv.lumivane.install.QXLicensePanel", state);
+  RegisterPage<QXAnalyticsPanel>(pages, "com.bv.lumivane.install.QXAnalyticsPanel", state);
   RegisterPage<QXTargetPanel>(pages, "com.bv.lumivane.install.QXTargetPanel", state);
   RegisterPage<QXShortcutPanel>(pages, "com.bv.lumivane.install.QXShortcutPanel", state);
   RegisterPage<QXInstallPanel>(pages, "com.bv.lumivane.install.QXInstallPanel", state);
   RegisterPage<QXFinishPanel>(pages, "com.bv.lumivane.install.QXFinishPanel", state);
-  (void)pages;
-  (void)state;
 }
 
 }  // namespace tarvenix

@@ -456,6 +456,17 @@ def link_icon():
     return p
 
 
+def history_icon():
+    # A clock face: the licence page's "history" icon.
+    p = Picture(16, 16)
+    p.circle(8, 8, 7.5, p.color(DEEP))
+    p.circle(8, 8, 6, p.color(WHITE))
+    navy = p.color(NAVY)
+    p.line(8, 8, 8, 3.5, 1.5, navy)
+    p.line(8, 8, 11.5, 10, 1.5, navy)
+    return p
+
+
 def flag():
     p = Picture(24, 19, WHITE)
     red = p.color(RED)
@@ -636,6 +647,7 @@ PICTURES = {
     FRAMEWORK_IMG + "open.png": (png_bytes, folder_icon),
     FRAMEWORK_IMG + "edit.png": (png_bytes, script_icon),
     FRAMEWORK_IMG + "link16x16.png": (png_bytes, link_icon),
+    FRAMEWORK_IMG + "history.png": (png_bytes, history_icon),
 }
 
 DOCUMENTS = {

@@ -128,7 +128,7 @@ PICTURES = {  # path: (format, width, height)
        for icon, size in [("JFrameIcon", 32), ("stepback", 24), ("stepforward", 24),
                           ("check", 48), ("done", 24), ("stop", 24), ("information", 16),
                           ("help", 16), ("tip", 16), ("home", 16), ("preferences", 16),
-                          ("open", 16), ("edit", 16), ("link16x16", 16)]},
+                          ("open", 16), ("edit", 16), ("link16x16", 16), ("history", 16)]},
 }
 
 ICONS = [  # (element, id, image)
