@@ -8,13 +8,13 @@ void SetAccessibleName(GtkWidget* widget, const std::string& name) {
   atk_object_set_name(gtk_widget_get_accessible(widget), name.c_str());
 }
 
-GtkWidget* NewIconLabel(GdkPixbuf* icon, const std::string& text, GtkWidget** label) {
+GtkWidget* NewIconLabel(GdkPixbuf* icon, const std::string& icon_name, const std::string& text,
+                        GtkWidget** label) {
   GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
   if (icon != nullptr) {
     GtkWidget* image = gtk_image_new_from_pixbuf(icon);
     gtk_widget_set_valign(image, GTK_ALIGN_CENTER);
-    // The text says it all; the icon is decoration.
-    SetAccessibleName(image, "");
+    SetAccessibleName(image, icon_name);
     gtk_box_pack_start(GTK_BOX(row), image, FALSE, FALSE, 0);
   }
   GtkWidget* text_label = gtk_label_new(text.c_str());

@@ -34,9 +34,11 @@ GtkWidget* QXFinishPanel::Widget() {
 void QXFinishPanel::LayOutSuccess() {
   const MessageTable& messages = context_.data->messages;
   GdkPixbuf* preferences = frame().Icon("preferences");
-  gtk_box_pack_start(GTK_BOX(rows_), NewIconLabel(preferences, messages.Get("FinishPanel.success")),
-                     FALSE, FALSE, 0);
-  GtkWidget* info = NewIconLabel(preferences, messages.Get("FinishPanel.uninst.info"));
+  gtk_box_pack_start(GTK_BOX(rows_),
+                     NewIconLabel(preferences, "Done", messages.Get("FinishPanel.success")), FALSE,
+                     FALSE, 0);
+  GtkWidget* info =
+      NewIconLabel(preferences, "Uninstaller", messages.Get("FinishPanel.uninst.info"));
   gtk_widget_set_margin_top(info, 20);
   gtk_box_pack_start(GTK_BOX(rows_), info, FALSE, FALSE, 0);
 
@@ -69,8 +71,8 @@ void QXFinishPanel::LayOutSuccess() {
 void QXFinishPanel::LayOutFailure() {
   gtk_box_pack_start(
       GTK_BOX(rows_),
-      NewIconLabel(frame().Icon("stop"), context_.data->messages.Get("FinishPanel.fail")), FALSE,
-      FALSE, 0);
+      NewIconLabel(frame().Icon("stop"), "Failed", context_.data->messages.Get("FinishPanel.fail")),
+      FALSE, FALSE, 0);
 }
 
 void QXFinishPanel::Activate() {

@@ -37,15 +37,20 @@ GtkWidget* QXInstallPanel::Widget() {
   gtk_widget_set_valign(root_, GTK_ALIGN_CENTER);
 
   GdkPixbuf* icon = frame().Icon("preferences");
-  gtk_box_pack_start(GTK_BOX(root_), NewIconLabel(icon, model_->tip_label(), &tip_label_), FALSE,
-                     FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(root_),
+                     NewIconLabel(icon, "Progress", model_->tip_label(), &tip_label_), FALSE, FALSE,
+                     0);
   operation_ = gtk_label_new(model_->operation().c_str());
   gtk_label_set_xalign(GTK_LABEL(operation_), 0);
   gtk_label_set_single_line_mode(GTK_LABEL(operation_), TRUE);
+  // A path is already cut to the frame's measure; should the page be
+  // narrower still, the label gives up its head rather than widen the page.
+  gtk_label_set_ellipsize(GTK_LABEL(operation_), PANGO_ELLIPSIZE_START);
+  gtk_label_set_max_width_chars(GTK_LABEL(operation_), 1);
   gtk_box_pack_start(GTK_BOX(root_), operation_, FALSE, FALSE, 0);
   pack_bar_ = NewBar(model_->tip_label());
   gtk_box_pack_start(GTK_BOX(root_), pack_bar_, FALSE, FALSE, 0);
-  GtkWidget* overall = NewIconLabel(icon, model_->overall_label(), &overall_label_);
+  GtkWidget* overall = NewIconLabel(icon, "Progress", model_->overall_label(), &overall_label_);
   gtk_widget_set_margin_top(overall, 5);
   gtk_box_pack_start(GTK_BOX(root_), overall, FALSE, FALSE, 0);
   overall_bar_ = NewBar(model_->overall_label());
