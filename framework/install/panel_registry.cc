@@ -56,8 +56,8 @@ const PanelRegistry::AutomationFactory* PanelRegistry::FindAutomation(
   return nullptr;
 }
 
-const PanelRegistry::GraphicalFactory* PanelRegistry::FindGraphical(
-    const std::string& panel_class, std::string* found) const {
+const PanelRegistry::GraphicalFactory* PanelRegistry::FindGraphical(const std::string& panel_class,
+                                                                    std::string* found) const {
   auto it = graphical_.find(panel_class);
   if (it == graphical_.end()) return nullptr;
   *found = panel_class;

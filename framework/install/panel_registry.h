@@ -28,8 +28,8 @@ class PanelRegistry {
   using AutomationFactory = std::function<std::unique_ptr<PanelAutomation>(
       InstallerContext& context, const PanelRecord&)>;
 
-  using GraphicalFactory = std::function<std::unique_ptr<GraphicalForm>(
-      InstallerContext& context, const PanelRecord&)>;
+  using GraphicalFactory =
+      std::function<std::unique_ptr<GraphicalForm>(InstallerContext& context, const PanelRecord&)>;
 
   void RegisterGraphical(std::string class_name, GraphicalFactory factory);
   void RegisterConsole(std::string class_name, ConsoleFactory factory);
