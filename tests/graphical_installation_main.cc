@@ -80,11 +80,16 @@ class Wizard {
   BackgroundProcess& run() { return *run_; }
   const std::string& frame() const { return frame_; }
 
-  // Waits for the page, then presses `keys` in the frame.
+  // Waits for the page, whose heading and buttons a screen reader must find
+  // by role and name, then presses `keys` in the frame.
   ::testing::AssertionResult OnPage(const std::string& heading,
                                     const std::vector<std::string>& keys = {}) {
-    if (!WaitForPage(*desktop_, heading).heading) {
+    PageSeen seen = WaitForPage(*desktop_, heading);
+    if (!seen.heading) {
       return ::testing::AssertionFailure() << "no page " << heading << "\n" << run_->ErrSoFar();
+    }
+    if (!seen.previous || !seen.next || !seen.quit) {
+      return ::testing::AssertionFailure() << "Previous, Next or Quit unnamed on " << heading;
     }
     if (!keys.empty() && !desktop_->Key(frame_, keys)) {
       return ::testing::AssertionFailure() << "keys not sent on " << heading;
@@ -171,7 +176,8 @@ TEST(GraphicalInstallationTest, ACompleteInstallationAndItsAnswerFile) {
   ASSERT_TRUE(wizard.desktop().Key(wizard.frame(), {"Return"}));
 
   PageSeen finish = WaitForPage(wizard.desktop(), kFinish, "Done");
-  ASSERT_TRUE(finish.heading && finish.quit) << wizard.run().ErrSoFar();
+  ASSERT_TRUE(finish.heading && finish.previous && finish.next && finish.quit)
+      << wizard.run().ErrSoFar();
   std::optional<AccessibleObject> save = wizard.desktop().WaitForAccessible(
       "", "push button", "Generate an automatic installation script");
   ASSERT_TRUE(save);

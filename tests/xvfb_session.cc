@@ -117,8 +117,11 @@ std::unique_ptr<XvfbSession> XvfbSession::Start(const Options& options, std::str
   session->scale_ = options.scale;
   // Room for the frame at scale 2 and a dialog beside it.
   SpawnRequest xvfb;
-  xvfb.argv = {"Xvfb",         "-displayfd", "1",   "-screen", "0",
-               "2048x1536x24", "-nolisten",  "tcp", "-noreset"};
+  // A test that crashes takes its desktop with it: the server and the bus get
+  // SIGTERM when the test's process ends (setpriv --pdeathsig), and the
+  // accessibility services the bus started end with the bus.
+  xvfb.argv = {"setpriv", "--pdeathsig", "TERM",         "Xvfb",      "-displayfd", "1",
+               "-screen", "0",           "2048x1536x24", "-nolisten", "tcp",        "-noreset"};
   xvfb.stdin_setup = StreamSetup::kNull;
   xvfb.stdout_setup = StreamSetup::kPipe;
   xvfb.stderr_setup = StreamSetup::kNull;
@@ -139,7 +142,8 @@ std::unique_ptr<XvfbSession> XvfbSession::Start(const Options& options, std::str
   // A bus of this desktop's own: the accessibility bus that GTK and the
   // AT-SPI client meet on is started from it on demand.
   SpawnRequest bus;
-  bus.argv = {"dbus-daemon", "--session", "--nofork", "--print-address=1"};
+  bus.argv = {"setpriv",  "--pdeathsig",      "TERM", "dbus-daemon", "--session",
+              "--nofork", "--print-address=1"};
   bus.env = EnvironmentWith({{"DISPLAY", session->display_}});
   bus.stdin_setup = StreamSetup::kNull;
   bus.stdout_setup = StreamSetup::kPipe;
