@@ -19,9 +19,8 @@ const std::string* FindIn(const std::map<std::string, std::string, std::less<>>&
 const std::vector<std::string_view>& IconTable::BuiltInIconIds() {
   // The ids that the frame, the dialogs and the pages ask for.
   static const std::vector<std::string_view> kIds = {
-      "JFrameIcon", "stepback", "stepforward", "check",       "done", "stop", "information",
-      "help",       "tip",      "home",        "preferences", "open", "edit", "link16x16",
-      "history",
+      "JFrameIcon", "stepback", "stepforward", "check", "done", "stop",      "information", "help",
+      "tip",        "home",     "preferences", "open",  "edit", "link16x16", "history",
   };
   return kIds;
 }
