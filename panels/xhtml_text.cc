@@ -11,6 +11,9 @@ namespace {
 // A tag longer than this is taken for text: it keeps a page full of stray
 // "<" from being scanned to its end again at each of them.
 constexpr size_t kMaxTagLength = 4096;
+// Elements nested deeper than this style nothing: every step that looks
+// through the open elements stays short, however the page nests.
+constexpr size_t kMaxDepth = 256;
 // Longest entity name we know, with room to spare.
 constexpr size_t kMaxEntityLength = 32;
 
@@ -279,6 +282,20 @@ std::optional<Tag> ReadTag(std::string_view text, size_t* unreadable) {
   }
 }
 
+// Where "</name" begins in `text` from `from` on, in any case.
+size_t FindClosingTag(std::string_view text, std::string_view name, size_t from) {
+  for (size_t at = text.find("</", from); at != std::string_view::npos;
+       at = text.find("</", at + 2)) {
+    std::string_view candidate = text.substr(at + 2, name.size());
+    if (candidate.size() == name.size() &&
+        std::equal(candidate.begin(), candidate.end(), name.begin(),
+                   [](char a, char b) { return Lower(a) == b; })) {
+      return at;
+    }
+  }
+  return std::string_view::npos;
+}
+
 std::string_view AttributeValue(const Tag& tag, std::string_view name) {
   for (const Attribute& a : tag.attributes) {
     if (a.name == name) return a.value;
@@ -324,9 +341,9 @@ class Layout {
  private:
   struct Open {
     std::string name;
-    const Element* element;  // null for none we know (never pushed)
-    TextStyle style;         // what the content gets
-    int items = 0;           // <ol>: items numbered so far
+    const Element* element;
+    TextStyle style;  // what the content gets
+    int items = 0;    // <ol>: items numbered so far
   };
 
   static std::string CollapseBlanks(std::string_view text) {
@@ -346,9 +363,7 @@ class Layout {
 
   const TextStyle& Style() const { return open_.empty() ? plain_ : open_.back().style; }
   bool Hidden() const { return hidden_ > 0; }
-  bool Preformatted() const {
-    return std::any_of(open_.begin(), open_.end(), [](const Open& o) { return o.name == "pre"; });
-  }
+  bool Preformatted() const { return preformatted_ > 0; }
 
   // Handles the markup at `at` (a "<"); returns how much of the page it took.
   size_t Markup(size_t at) {
@@ -383,8 +398,7 @@ class Layout {
     }
     if (element->kind == Kind::kRaw) {
       // A script or style sheet ends at its own closing tag, whatever it holds.
-      const std::string closing = "</" + tag->name;
-      size_t end = tag->self_closing ? tag->length : rest.find(closing, tag->length);
+      size_t end = tag->self_closing ? tag->length : FindClosingTag(rest, tag->name, tag->length);
       if (end == std::string_view::npos) return rest.size();
       if (tag->self_closing) return end;
       size_t gt = rest.find('>', end);
@@ -429,6 +443,7 @@ class Layout {
     if (name == "p" || name == "li" || name == "dt" || name == "dd" || IsHeading(name)) {
       CloseImplied(name);
     }
+    if (open_.size() >= kMaxDepth) return;
     if (element.kind == Kind::kHidden) {
       if (tag.self_closing) return;
       ++hidden_;
@@ -470,7 +485,10 @@ class Layout {
     }
     open_.push_back(std::move(open));
     if (name == "li") Emit(ItemMark(), open_.back().style);
-    if (name == "pre") skip_newline_ = true;
+    if (name == "pre") {
+      ++preformatted_;
+      skip_newline_ = true;
+    }
   }
 
   bool Inside(std::string_view name) const {
@@ -523,6 +541,7 @@ class Layout {
       Open o = std::move(open_.back());
       open_.pop_back();
       if (o.element->kind == Kind::kHidden) --hidden_;
+      if (o.name == "pre") --preformatted_;
       EndBlock(*o.element, o.name);
     }
   }
@@ -630,6 +649,7 @@ class Layout {
   std::vector<Open> open_;
   const TextStyle plain_;
   int hidden_ = 0;
+  int preformatted_ = 0;
   int pending_break_ = 0;
   bool pending_blank_ = false;
   TextStyle blank_style_;

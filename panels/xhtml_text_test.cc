@@ -68,6 +68,7 @@ TEST(XhtmlTextTest, LaysOutTheTextAsABrowserDoes) {
       // what is not shown
       {"<html><head><title>T</title><style>p{color:red}</style></head><body>x</body></html>", "x"},
       {"a<script>if (a < b && c) document.write('<p>')</script>b", "ab"},
+      {"a<SCRIPT>x</Script >b<style>", "ab"},
       {"<?xml version=\"1.0\"?><!DOCTYPE html>a<!-- <b>hidden</b> -->b", "ab"},
       {"<img src=\"x.png\" alt=\"[logo]\"/> and <img src=y>", "[logo] and"},
       // references
@@ -180,6 +181,16 @@ TEST(XhtmlTextTest, AnyInputIsReadQuickly) {
     auto took = std::chrono::steady_clock::now() - start;
     // Linear, this takes well under a second even in the sanitizer build.
     EXPECT_LT(took, std::chrono::seconds(2)) << piece;
+    EXPECT_FALSE(styled.Plain().empty()) << piece;
+  }
+  // Nothing closes what these open: deep nesting must not make each later
+  // element or text look through all that is open.
+  for (const std::string piece : {"<b>x", "<ul>z", "<pre>y"}) {
+    std::string page;
+    while (page.size() < (256u << 10)) page += piece;
+    auto start = std::chrono::steady_clock::now();
+    StyledText styled = ParseXhtml(page);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << piece;
     EXPECT_FALSE(styled.Plain().empty()) << piece;
   }
 }
