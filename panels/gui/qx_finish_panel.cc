@@ -86,10 +86,29 @@ void QXFinishPanel::Activate() {
     LayOutFailure();
   }
   gtk_widget_show_all(root_);
+  frame().BlockInput();
+  // Below the priority of drawing: its questions come over the finished
+  // page, not over an empty one.
+  closing_source_ = g_idle_add_full(
+      G_PRIORITY_LOW,
+      +[](gpointer self) -> gboolean {
+        static_cast<QXFinishPanel*>(self)->CloseInstallation();
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
+}
+
+QXFinishPanel::~QXFinishPanel() {
+  if (closing_source_ != 0) g_source_remove(closing_source_);
+}
+
+void QXFinishPanel::CloseInstallation() {
+  closing_source_ = 0;
   page_.CloseInstallation(frame().prompt(), [this] {
     return ChooseFile(context_.data->messages.Get("log.informUserTitle"),
                       page_.AnswerFileDirectory(), kReportFileName, /*xml_only=*/false);
   });
+  frame().ReleaseInput();
 }
 
 std::optional<std::string> QXFinishPanel::ChooseFile(const std::string& title,
