@@ -45,7 +45,6 @@ void QXFinishPanel::LayOutSuccess() {
   const std::string uninstaller = page_.UninstallerDirectory();
   GtkWidget* path = gtk_label_new(uninstaller.c_str());
   gtk_label_set_xalign(GTK_LABEL(path), 0);
-  gtk_label_set_selectable(GTK_LABEL(path), TRUE);
   const double scale = FinishPage::FittedFontScale(TextWidth(path, uninstaller), frame().width());
   if (scale < 1.0) {
     PangoAttrList* attrs = pango_attr_list_new();
