@@ -45,7 +45,6 @@ void QXFinishPanel::LayOutSuccess() {
   const std::string uninstaller = page_.UninstallerDirectory();
   GtkWidget* path = gtk_label_new(uninstaller.c_str());
   gtk_label_set_xalign(GTK_LABEL(path), 0);
-  gtk_label_set_selectable(GTK_LABEL(path), TRUE);
   const double scale = FinishPage::FittedFontScale(TextWidth(path, uninstaller), frame().width());
   if (scale < 1.0) {
     PangoAttrList* attrs = pango_attr_list_new();
@@ -86,10 +85,29 @@ void QXFinishPanel::Activate() {
     LayOutFailure();
   }
   gtk_widget_show_all(root_);
+  frame().BlockInput();
+  // Below the priority of drawing: its questions come over the finished
+  // page, not over an empty one.
+  closing_source_ = g_idle_add_full(
+      G_PRIORITY_LOW,
+      +[](gpointer self) -> gboolean {
+        static_cast<QXFinishPanel*>(self)->CloseInstallation();
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
+}
+
+QXFinishPanel::~QXFinishPanel() {
+  if (closing_source_ != 0) g_source_remove(closing_source_);
+}
+
+void QXFinishPanel::CloseInstallation() {
+  closing_source_ = 0;
   page_.CloseInstallation(frame().prompt(), [this] {
     return ChooseFile(context_.data->messages.Get("log.informUserTitle"),
                       page_.AnswerFileDirectory(), kReportFileName, /*xml_only=*/false);
   });
+  frame().ReleaseInput();
 }
 
 std::optional<std::string> QXFinishPanel::ChooseFile(const std::string& title,

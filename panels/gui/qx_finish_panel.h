@@ -16,13 +16,16 @@ namespace tarvenix {
 // Quit into "Done", and lays out the result: after a success the message,
 // where the uninstaller is (its path's font shrunk to fit the frame) and the
 // button that saves an answer file; after a failure the failure message.
-// Then FinishPage does the installation's closing work.
+// Once the page is drawn FinishPage does the installation's closing work,
+// input to the frame blocked meanwhile so that Done cannot end the run
+// before the uninstaller's entries are registered.
 class QXFinishPanel : public GraphicalPanel {
  public:
   // `context` and `state` (may be null) must outlive the page.
   QXFinishPanel(InstallerContext& context, const PanelRecord& panel,
                 const InstallCheckerState* state)
       : context_(context), page_(context, panel, state) {}
+  ~QXFinishPanel() override;
 
   GtkWidget* Widget() override;
   void Activate() override;
@@ -30,6 +33,8 @@ class QXFinishPanel : public GraphicalPanel {
  private:
   void LayOutSuccess();
   void LayOutFailure();
+  // FinishPage::CloseInstallation with its dialogs over the page.
+  void CloseInstallation();
   void SaveAnswerFile();
   // A save dialog over the frame; the chosen path, or nullopt when
   // cancelled.
@@ -42,6 +47,7 @@ class QXFinishPanel : public GraphicalPanel {
   GtkWidget* rows_ = nullptr;
   GtkWidget* bottom_ = nullptr;
   GtkWidget* answer_button_ = nullptr;
+  guint closing_source_ = 0;
 };
 
 }  // namespace tarvenix
