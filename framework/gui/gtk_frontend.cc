@@ -6,6 +6,7 @@
 
 #include "framework/gui/gtk_prompt.h"
 #include "framework/gui/gtk_ui_style.h"
+#include "framework/gui/gtk_uninstaller.h"
 #include "framework/gui/wizard_run.h"
 
 namespace tarvenix {
@@ -18,6 +19,9 @@ class GtkFrontend : public GraphicalFrontend {
   int RunWizard(InstallerContext& context, const PanelRegistry& pages,
                 PageSequence& sequence) override {
     return RunGtkWizard(context, pages, sequence, prompt_);
+  }
+  std::unique_ptr<GraphicalUninstaller> OpenUninstaller() override {
+    return std::make_unique<GtkUninstaller>(prompt_);
   }
 
  private:

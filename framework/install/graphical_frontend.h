@@ -13,6 +13,8 @@
 
 namespace tarvenix {
 
+class GraphicalUninstaller;  // framework/uninstall/graphical_uninstaller.h
+
 // The graphical mode, as the framework sees it. Its implementation lives in
 // the graphical module (build/bin/tarvenix-graphical.so, carried in the
 // archive beside the engine), the only code that links the toolkit: console,
@@ -35,6 +37,10 @@ class GraphicalFrontend {
   // cancelled, 1 failed, 4 unpacking failed or cancelled).
   virtual int RunWizard(InstallerContext& context, const PanelRegistry& pages,
                         PageSequence& sequence) = 0;
+
+  // The uninstaller's window, not yet shown. Its boxes come through prompt(),
+  // over the window once it shows.
+  virtual std::unique_ptr<GraphicalUninstaller> OpenUninstaller() = 0;
 };
 
 // The name of the module, beside the engine and as the archive entry

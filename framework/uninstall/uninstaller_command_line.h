@@ -8,8 +8,8 @@ namespace tarvenix {
 
 // The uninstaller's own options, the user's arguments of the hand-over:
 //   -f, -force     uninstall without the confirmation question
-//   -c, -console   the text console (the only form of this build, so the
-//                  option is accepted and changes nothing)
+//   -c, -console   the text console, also where a display would show the
+//                  uninstaller's window
 struct UninstallerCommandLine {
   bool force = false;
   bool console = false;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,8 +15,10 @@
 #include "framework/base/temp_files.h"
 #include "framework/console/console_prompt.h"
 #include "framework/console/terminal_console.h"
+#include "framework/install/graphical_frontend.h"
 #include "framework/install/instance_lock.h"
 #include "framework/install/uninstaller_data_reader.h"
+#include "framework/uninstall/graphical_uninstaller.h"
 #include "framework/uninstall/uninstaller_command_line.h"
 #include "framework/uninstall/uninstaller_deletion.h"
 #include "framework/uninstall/uninstaller_ownership.h"
@@ -25,6 +28,9 @@ namespace {
 
 constexpr char kLangpackEntry[] = "langpack.xml";
 constexpr char kConfirmTitle[] = "Uninstaller";
+// What a user of the window sees of a failure that ends the run, besides
+// the line on the error stream nobody reads after a start from the menu.
+constexpr char kUninstallationErrorTitle[] = "Uninstallation error";
 
 // A line at each tenth of the way, so that a long deletion shows it is alive
 // without flooding a log of the session.
@@ -79,6 +85,37 @@ bool ReadOwnRecords(const std::string& archive_path, const std::optional<ZipRead
          UninstallerBelongsTo(data->log.install_path, archive_path, err);
 }
 
+// The window, unless -c asks for the console or a test scripts it. Without a
+// display the console form runs as it always did; a display that is named
+// but cannot be used is told in one line first.
+std::unique_ptr<GraphicalFrontend> OpenWindow(const UninstallerCommandLine& cl,
+                                              const HandOver& hand_over,
+                                              const UninstallerRunOptions& options) {
+  if (cl.console || options.console != nullptr) return nullptr;
+  bool named = false;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(variable);
+    named = named || (value != nullptr && *value != '\0');
+  }
+  if (!named) return nullptr;
+  std::string reason;
+  std::unique_ptr<GraphicalFrontend> frontend = OpenGraphicalFrontend(hand_over, &reason);
+  if (!frontend) {
+    PrintErrorLine("The uninstaller window is not available (" + reason +
+                   "); continuing in console form.");
+  }
+  return frontend;
+}
+
+// A failure that ends the run: the line, and in the graphical form a box.
+int Fail(const std::string& message, GraphicalFrontend* frontend) {
+  PrintErrorLine(message);
+  if (frontend != nullptr) {
+    frontend->prompt().Message(Prompt::Type::kError, kUninstallationErrorTitle, message);
+  }
+  return kExitFailed;
+}
+
 // Nobody could answer the confirmation without a terminal: the run ends with
 // the returned status unless -f asks for none.
 std::optional<int> RefuseUnanswerableRun(const UninstallerCommandLine& cl,
@@ -106,7 +143,8 @@ std::optional<int> TakeInstanceLock(const std::string& app_name, Logger& logger,
 // The services of one run and the context that hands them to the listeners.
 struct UninstallServices {
   UninstallServices(const HandOver& hand_over, const UninstallerRunOptions& options,
-                    UninstallerData& data, const MessageTable& messages, Logger& logger)
+                    UninstallerData& data, const MessageTable& messages, Logger& logger,
+                    GraphicalFrontend* frontend, GraphicalUninstaller* graphical)
       : terminal(options.console != nullptr
                      ? nullptr
                      : std::make_unique<TerminalConsole>(stdin, stdout, options.line_editing)),
@@ -116,12 +154,12 @@ struct UninstallServices {
     context.log = &data.log;
     context.properties = &properties;
     context.logger = &logger;
-    context.prompt = &prompt;
+    context.prompt = frontend != nullptr ? &frontend->prompt() : &prompt;
     context.runner = options.runner != nullptr ? options.runner : &real_runner;
     context.housekeeper = &housekeeper;
     context.exit = &exit;
-    context.ui_style = &ui_style;
-    context.ui = &ui;
+    context.ui_style = frontend != nullptr ? &frontend->ui_style() : &ui_style;
+    context.ui = graphical != nullptr ? &graphical->ui() : &ui;
     context.registry = properties.IsWindows() ? options.registry : nullptr;
   }
   UninstallServices(const UninstallServices&) = delete;
@@ -172,12 +210,18 @@ MenuEntries MenuEntriesOf(const SystemProperties& properties,
   return menu;
 }
 
-void PrintReport(const UninstallReport& report, Console& console) {
-  for (const std::string& line : report.refused) console.Println("Not deleted: " + line);
-  for (const std::string& line : report.kept) console.Println("Not deleted: " + line);
+std::vector<std::string> ReportLines(const UninstallReport& report) {
+  std::vector<std::string> lines;
+  for (const std::string& line : report.refused) lines.push_back("Not deleted: " + line);
+  for (const std::string& line : report.kept) lines.push_back("Not deleted: " + line);
   for (const std::string& path : report.left_behind) {
-    console.Println("Could not be deleted: " + path);
+    lines.push_back("Could not be deleted: " + path);
   }
+  return lines;
+}
+
+void PrintReport(const std::vector<std::string>& lines, Console& console) {
+  for (const std::string& line : lines) console.Println(line);
   console.Println("Uninstallation finished.");
 }
 
@@ -192,7 +236,71 @@ int DeleteAndReport(const InstallLog& log, const std::vector<UninstallerListener
   if (!DeleteInstallation(log, menu, listeners, &progress, logger, &report, err)) {
     return EndedBy(services.exit, logger, *err);
   }
-  PrintReport(report, *services.console);
+  PrintReport(ReportLines(report), *services.console);
+  services.housekeeper.RunCleanups();
+  return kExitDone;
+}
+
+// The listeners of the run; in the graphical form the UI drops what it still
+// holds of them before they go.
+struct RunListeners {
+  std::vector<std::unique_ptr<UninstallerListener>> owned;
+  GraphicalUninstaller* graphical = nullptr;
+  ~RunListeners() {
+    if (graphical != nullptr) graphical->DropQueuedTasks();
+  }
+  std::vector<UninstallerListener*> list() const {
+    std::vector<UninstallerListener*> out;
+    for (const auto& l : owned) out.push_back(l.get());
+    return out;
+  }
+};
+
+// The window: the question, the deletion on its worker thread with the
+// window's progress, the report; the exit status.
+int DeleteInWindow(const UninstallerCommandLine& cl, const ZipReader& archive,
+                   const UninstallerData& data, const MessageTable& messages,
+                   const std::vector<UninstallerListener*>& listeners,
+                   const UninstallerRunOptions& options, GraphicalFrontend& frontend,
+                   GraphicalUninstaller& graphical, UninstallServices& services, Logger& logger) {
+  const MenuEntries menu = MenuEntriesOf(services.properties, options);
+  GraphicalUninstallRun run;
+  run.messages = &messages;
+  run.install_path = data.log.install_path;
+  run.ask = !cl.force;
+  run.read_entry = [&archive](const std::string& name, std::string* bytes, std::string* err) {
+    const ZipEntry* entry = archive.Find(name);
+    if (entry == nullptr) {
+      *err = archive.path() + ": no entry " + name;
+      return false;
+    }
+    return archive.ReadToString(*entry, 16 << 20, bytes, err);
+  };
+  // The report goes to the standard output too, for a log of the session.
+  std::vector<std::string> printed;
+  run.deletion = [&](ProgressListener& progress, std::vector<std::string>* lines,
+                     std::string* err) {
+    UninstallReport report;
+    if (!DeleteInstallation(data.log, menu, listeners, &progress, logger, &report, err)) {
+      return false;
+    }
+    *lines = ReportLines(report);
+    printed = *lines;
+    return true;
+  };
+  std::string err;
+  switch (graphical.Run(run, &err)) {
+    case GraphicalUninstaller::Outcome::kCancelled:
+      services.console->Println("Uninstallation cancelled; nothing was deleted.");
+      return kExitDone;
+    case GraphicalUninstaller::Outcome::kStopped:
+      // A listener that ended the run has shown why.
+      if (services.exit.status()) return EndedBy(services.exit, logger, err);
+      return Fail(err, &frontend);
+    case GraphicalUninstaller::Outcome::kFinished:
+      break;
+  }
+  PrintReport(printed, *services.console);
   services.housekeeper.RunCleanups();
   return kExitDone;
 }
@@ -207,31 +315,48 @@ int RunUninstaller(const HandOver& hand_over, const UninstallerRegistrations& re
   Logger logger;
   logger.LogToStderr(LogLevel::kWarning);
 
+  std::unique_ptr<GraphicalFrontend> frontend = OpenWindow(cl, hand_over, options);
   std::optional<ZipReader> archive = ZipReader::Open(hand_over.archive, &err);
   UninstallerData data;
   MessageTable messages;
   if (!ReadOwnRecords(hand_over.archive, archive, &data, &messages, &err)) {
-    PrintErrorLine(err);
-    return kExitFailed;
+    return Fail(err, frontend.get());
   }
-  if (std::optional<int> refused = RefuseUnanswerableRun(cl, options)) return *refused;
+  if (!frontend) {
+    if (std::optional<int> refused = RefuseUnanswerableRun(cl, options)) return *refused;
+  }
   InstanceLock lock;
-  if (std::optional<int> held = TakeInstanceLock(options.app_name, logger, &lock)) return *held;
+  if (std::optional<int> held = TakeInstanceLock(options.app_name, logger, &lock)) {
+    if (frontend) {
+      frontend->prompt().Message(Prompt::Type::kError, kUninstallationErrorTitle,
+                                 lock.HeldMessage(options.app_name, LockRole::kUninstaller));
+    }
+    return *held;
+  }
 
-  UninstallServices services(hand_over, options, data, messages, logger);
+  std::unique_ptr<GraphicalUninstaller> graphical =
+      frontend ? frontend->OpenUninstaller() : nullptr;
+  UninstallServices services(hand_over, options, data, messages, logger, frontend.get(),
+                             graphical.get());
   UninstallerListenerFactory factory;
   if (registrations) registrations(services.context, factory);
-  std::vector<std::unique_ptr<UninstallerListener>> owned;
-  if (!CreateUninstallerListeners(data.listeners, factory, services.context, &owned, &err)) {
-    PrintErrorLine(err);
-    return kExitFailed;
+  RunListeners owned;
+  owned.graphical = graphical.get();
+  if (!CreateUninstallerListeners(data.listeners, factory, services.context, &owned.owned, &err)) {
+    return Fail(err, frontend.get());
   }
-  std::vector<UninstallerListener*> listeners;
-  for (auto& l : owned) listeners.push_back(l.get());
+  const std::vector<UninstallerListener*> listeners = owned.list();
+  // Asked once as each listener is registered, as the framework does; a
+  // listener may use it to reach the window as soon as it shows.
+  for (UninstallerListener* l : listeners) l->IsFileListener();
   for (UninstallerListener* l : listeners) {
     if (!l->Initialise(&err)) return EndedBy(services.exit, logger, err);
   }
 
+  if (graphical) {
+    return DeleteInWindow(cl, *archive, data, messages, listeners, options, *frontend, *graphical,
+                          services, logger);
+  }
   if (!cl.force && !ConfirmedByUser(services, data.log.install_path)) return kExitDone;
   return DeleteAndReport(data.log, listeners, options, services, logger, &err);
 }

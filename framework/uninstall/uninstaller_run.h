@@ -37,7 +37,11 @@ struct UninstallerRunOptions {
 };
 
 // One uninstallation from the uninstaller archive alone (the installer may be
-// gone), console form:
+// gone). Without -c, with the real console and a display, in the graphical
+// form (graphical_uninstaller.h): every failure below is shown in an
+// "Uninstallation error" box as well, no terminal is needed, the question is
+// the window's and the deletion runs on the window's worker thread. Without a
+// display, the console form:
 //  1. the user's arguments (uninstaller_command_line.h); a bad one: the reason
 //     and the usage on the error stream, status 1;
 //  2. the archive's installation log, listener list and "langpack.xml"; the
@@ -48,7 +52,8 @@ struct UninstallerRunOptions {
 //  3a. the application's single-instance lock (instance_lock.h); while an
 //     installer or another uninstaller holds it: one line, status 1;
 //  4. the listeners of the list that apply to this system, made through the
-//     registrations, each initialised (one may end the run with its status);
+//     registrations, each asked IsFileListener() once, then each initialised
+//     (one may end the run with its status);
 //  5. unless -f, the question whether to uninstall; No ends with status 0;
 //  6. the deletion (uninstaller_deletion.h) with a progress line, on the
 //     calling thread; a listener may end the run with its status;
