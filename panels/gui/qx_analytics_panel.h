@@ -19,7 +19,7 @@ namespace tarvenix {
 // offers to quit instead.
 class QXAnalyticsPanel : public GraphicalPanel {
  public:
-  // `context` must outlive the page.
+  // `context` (with its data and logger) must outlive the page.
   explicit QXAnalyticsPanel(InstallerContext& context);
 
   GtkWidget* Widget() override;

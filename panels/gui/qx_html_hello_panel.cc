@@ -42,17 +42,14 @@ GtkWidget* QXHTMLHelloPanel::Widget() {
 
   root_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(root_), scroll, TRUE, TRUE, 0);
-  if (context_.data != nullptr) {
-    atk_object_set_name(gtk_widget_get_accessible(text),
-                        PanelHeadline(*context_.data, panel_).c_str());
-  }
+  atk_object_set_name(gtk_widget_get_accessible(text),
+                      PanelHeadline(*context_.data, panel_).c_str());
   gtk_widget_show_all(root_);
   return root_;
 }
 
 void QXHTMLHelloPanel::Activate() {
   Widget();
-  if (context_.data == nullptr) return;
   std::string err;
   std::optional<std::string> page = source_.Load(*context_.data, *context_.logger, &err);
   if (!page) {

@@ -18,7 +18,7 @@ namespace tarvenix {
 // on.
 class QXHTMLHelloPanel : public GraphicalPanel {
  public:
-  // `context` must outlive the page.
+  // `context` (with its data and logger) must outlive the page.
   QXHTMLHelloPanel(InstallerContext& context, const PanelRecord& panel);
 
   GtkWidget* Widget() override;

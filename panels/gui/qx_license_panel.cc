@@ -14,16 +14,11 @@ constexpr int kTextRequestHeight = 120;
 }  // namespace
 
 QXLicensePanel::QXLicensePanel(InstallerContext& context, const PanelRecord& panel)
-    : context_(context),
-      panel_(panel),
-      licence_(context.data != nullptr ? context.data->resources : nullptr) {}
+    : context_(context), panel_(panel), licence_(context.data->resources) {}
 
 GtkWidget* QXLicensePanel::Widget() {
   if (root_ != nullptr) return root_;
-  const InstallData* data = context_.data;
-  auto message = [data](const char* id) {
-    return data != nullptr ? data->messages.Get(id) : std::string(id);
-  };
+  const InstallData& data = *context_.data;
 
   GtkWidget* info_row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
   if (GdkPixbuf* icon = frame().Icon("history")) {
@@ -31,7 +26,7 @@ GtkWidget* QXLicensePanel::Widget() {
     atk_object_set_name(gtk_widget_get_accessible(image), "Licence history");
     gtk_box_pack_start(GTK_BOX(info_row), image, FALSE, FALSE, 0);
   }
-  GtkWidget* info = gtk_label_new(message("LicencePanel.info").c_str());
+  GtkWidget* info = gtk_label_new(data.messages.Get("LicencePanel.info").c_str());
   gtk_label_set_xalign(GTK_LABEL(info), 0.0f);
   gtk_box_pack_start(GTK_BOX(info_row), info, FALSE, FALSE, 0);
 
@@ -47,10 +42,7 @@ GtkWidget* QXLicensePanel::Widget() {
   GtkTextIter start;
   gtk_text_buffer_get_start_iter(buffer, &start);
   gtk_text_buffer_place_cursor(buffer, &start);
-  if (data != nullptr) {
-    atk_object_set_name(gtk_widget_get_accessible(text_->get()),
-                        PanelHeadline(*data, panel_).c_str());
-  }
+  atk_object_set_name(gtk_widget_get_accessible(text_->get()), PanelHeadline(data, panel_).c_str());
   gtk_label_set_mnemonic_widget(GTK_LABEL(info), text_->get());
   text_->Connect("key-press-event", G_CALLBACK(OnKeyPress));
 
@@ -64,7 +56,7 @@ GtkWidget* QXLicensePanel::Widget() {
   gtk_container_add(GTK_CONTAINER(scroll), text_->get());
 
   box_ = std::make_unique<HeldWidget>(
-      gtk_check_button_new_with_label(message("LicencePanel.agree").c_str()), this);
+      gtk_check_button_new_with_label(data.messages.Get("LicencePanel.agree").c_str()), this);
   box_->Connect("toggled", G_CALLBACK(OnToggled));
 
   root_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
@@ -97,7 +89,6 @@ void QXLicensePanel::OnToggled(GtkToggleButton* box, gpointer self) {
   } else {
     page->frame().LockNext();
   }
-  if (page->context_.data == nullptr) return;
   JavaUserPreferences preferences = JavaUserPreferences::FromProperties(
       page->context_.data->properties, WritingFileSystem(page->context_));
   page->licence_.SetAccepted(ticked, preferences, *page->context_.logger);

@@ -18,7 +18,8 @@ namespace tarvenix {
 // Leaving by Next without the box ticked offers to quit instead.
 class QXLicensePanel : public GraphicalPanel {
  public:
-  // `context` must outlive the page. The texts are read here, once.
+  // `context` (with its data and logger) must outlive the page. The texts
+  // are read here, once.
   QXLicensePanel(InstallerContext& context, const PanelRecord& panel);
 
   GtkWidget* Widget() override;
