@@ -1,6 +1,5 @@
 #include "panels/xhtml_text.h"
 
-#include <chrono>
 #include <random>
 #include <string>
 #include <string_view>
@@ -172,26 +171,21 @@ TEST(XhtmlTextTest, AnyInputIsReadQuickly) {
     }
     (void)ParseXhtml(page);
   }
-  // Each of these once made every "<" or "&" search the rest of the page.
+  // Each of these once made every "<" or "&" search the rest of the page
+  // (half a minute and more on these sizes); linear, they take a moment. No
+  // clock is read here: a quadratic parser shows as a test that runs for
+  // minutes, and the fuzz target's time limit flags slow inputs.
   for (const std::string piece : {"<!--", "<a x='", "&amp", "<![CDATA[", "<!x", "<b "}) {
     std::string page;
     while (page.size() < (128u << 10)) page += piece;
-    auto start = std::chrono::steady_clock::now();
-    StyledText styled = ParseXhtml(page);
-    auto took = std::chrono::steady_clock::now() - start;
-    // Linear, this takes well under a second even in the sanitizer build.
-    EXPECT_LT(took, std::chrono::seconds(2)) << piece;
-    EXPECT_FALSE(styled.Plain().empty()) << piece;
+    EXPECT_FALSE(ParseXhtml(page).Plain().empty()) << piece;
   }
   // Nothing closes what these open: deep nesting must not make each later
   // element or text look through all that is open.
   for (const std::string piece : {"<b>x", "<ul>z", "<pre>y"}) {
     std::string page;
     while (page.size() < (256u << 10)) page += piece;
-    auto start = std::chrono::steady_clock::now();
-    StyledText styled = ParseXhtml(page);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << piece;
-    EXPECT_FALSE(styled.Plain().empty()) << piece;
+    EXPECT_FALSE(ParseXhtml(page).Plain().empty()) << piece;
   }
 }
 
