@@ -239,6 +239,7 @@ TEST_F(GraphicalUninstallerTest, UninstallsInTheWindowAndAsksAboutTheConfigurati
       std::ostringstream hex;
       hex << std::hex << std::stoul(window);
       EXPECT_THAT(Property(question, "WM_TRANSIENT_FOR"), HasSubstr("0x" + hex.str()));
+      EXPECT_THAT(Property(question, "_NET_WM_STATE"), HasSubstr("_NET_WM_STATE_MODAL"));
       // Given the focus, as a window manager gives it a new dialog, the
       // dialog has No preselected.
       ASSERT_TRUE(desktop->Key(question, {}));
@@ -348,6 +349,33 @@ TEST_F(GraphicalUninstallerTest, TheMenuEntryOpensTheWindow) {
   EXPECT_EQ(r.exit_code, 0) << Describe(r);
   EXPECT_THAT(r.out, HasSubstr("Uninstallation finished.")) << Describe(r);
   EXPECT_FALSE(Exists(dir));
+}
+
+// A display that is named but cannot be opened: one line, then the console
+// form as without a display (with -f it uninstalls; without, nobody at a
+// terminal can answer: status 1 and nothing deleted).
+TEST_F(GraphicalUninstallerTest, ADisplayThatCannotBeOpenedLeavesTheConsoleForm) {
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    bool deleted;
+  } cases[] = {{{"-f"}, 0, true}, {{}, 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "no argument" : c.args.front());
+    if (!Exists(dir)) ASSERT_NO_FATAL_FAILURE(Install());
+    test::ProcessOptions options;
+    options.cwd = user.Scratch("");
+    options.env = user.Env();
+    options.env["DISPLAY"] = ":4711";
+    std::vector<std::string> argv = {dir + "/Uninstaller/uninstall.sh"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    ProcessResult r = test::RunProcess(argv, options);
+    EXPECT_EQ(r.exit_code, c.status) << Describe(r);
+    EXPECT_THAT(r.err, HasSubstr("The uninstaller window is not available (cannot open display "
+                                 ":4711); continuing in console form.\n"))
+        << Describe(r);
+    EXPECT_EQ(!Exists(dir), c.deleted) << Describe(r);
+  }
 }
 
 }  // namespace
