@@ -294,6 +294,23 @@ TEST_F(GraphicalUninstallerTest, QuitBeforeUninstallDeletesNothing) {
   EXPECT_TRUE(Exists(dir + "/Uninstaller/uninstaller.jar"));
 }
 
+// With -f nobody is asked: the deletion starts as the window shows, and the
+// window ends on its report.
+TEST_F(GraphicalUninstallerTest, WithForceTheDeletionStartsByItself) {
+  std::unique_ptr<BackgroundProcess> run = StartUninstaller({"-f"});
+  ASSERT_TRUE(run);
+  const std::string window = WaitForRetitledWindow();
+  ASSERT_FALSE(window.empty()) << run->ErrSoFar();
+  ASSERT_TRUE(
+      desktop->WaitForAccessible("", "label", "Uninstallation finished", std::chrono::seconds(120)))
+      << run->ErrSoFar();
+  EXPECT_FALSE(Exists(dir + "/plugins/filemanager.jar"));
+  ASSERT_TRUE(desktop->Key(window, {"Escape"}));
+  ProcessResult r = run->Wait(std::chrono::seconds(60));
+  EXPECT_EQ(r.exit_code, 0) << Describe(r);
+  EXPECT_FALSE(Exists(dir)) << Describe(r);
+}
+
 // While the product runs the uninstaller refuses in an "Uninstallation
 // error" box over its window; OK ends the run with status 1 and nothing of
 // the installation deleted.
