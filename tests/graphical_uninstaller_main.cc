@@ -295,8 +295,10 @@ TEST_F(GraphicalUninstallerTest, QuitBeforeUninstallDeletesNothing) {
 }
 
 // With -f nobody is asked: the deletion starts as the window shows, and the
-// window ends on its report.
-TEST_F(GraphicalUninstallerTest, WithForceTheDeletionStartsByItself) {
+// window ends on its report, which names the user's file kept beside the
+// product.
+TEST_F(GraphicalUninstallerTest, WithForceTheDeletionStartsByItselfAndEndsOnTheReport) {
+  test::WriteFile(dir + "/mine.txt", "mine");
   std::unique_ptr<BackgroundProcess> run = StartUninstaller({"-f"});
   ASSERT_TRUE(run);
   const std::string window = WaitForRetitledWindow();
@@ -305,10 +307,16 @@ TEST_F(GraphicalUninstallerTest, WithForceTheDeletionStartsByItself) {
       desktop->WaitForAccessible("", "label", "Uninstallation finished", std::chrono::seconds(120)))
       << run->ErrSoFar();
   EXPECT_FALSE(Exists(dir + "/plugins/filemanager.jar"));
+  std::optional<AccessibleObject> report =
+      desktop->WaitForAccessible("", "text", "Files left behind", std::chrono::seconds(5));
+  ASSERT_TRUE(report);
+  EXPECT_TRUE(report->Has("showing"));
+  EXPECT_GT(report->extents.height, 0);
   ASSERT_TRUE(desktop->Key(window, {"Escape"}));
   ProcessResult r = run->Wait(std::chrono::seconds(60));
   EXPECT_EQ(r.exit_code, 0) << Describe(r);
-  EXPECT_FALSE(Exists(dir)) << Describe(r);
+  EXPECT_THAT(r.out, HasSubstr("Not deleted: " + dir + "/mine.txt: "));
+  EXPECT_THAT(test::Entries(dir), ::testing::ElementsAre("mine.txt"));
 }
 
 // While the product runs the uninstaller refuses in an "Uninstallation
