@@ -17,6 +17,8 @@ packages=(
   xvfb xauth x11-utils xdotool imagemagick
   dbus dbus-x11 at-spi2-core python3 python3-gi python3-pyatspi gir1.2-atspi-2.0
   gir1.2-gtk-3.0
+  # gio launch: starts a desktop entry as a desktop does (the uninstaller's).
+  libglib2.0-bin
 )
 
 missing=()

@@ -239,6 +239,7 @@ TEST_F(GraphicalUninstallerTest, UninstallsInTheWindowAndAsksAboutTheConfigurati
       std::ostringstream hex;
       hex << std::hex << std::stoul(window);
       EXPECT_THAT(Property(question, "WM_TRANSIENT_FOR"), HasSubstr("0x" + hex.str()));
+      EXPECT_THAT(Property(question, "_NET_WM_STATE"), HasSubstr("_NET_WM_STATE_MODAL"));
       // Given the focus, as a window manager gives it a new dialog, the
       // dialog has No preselected.
       ASSERT_TRUE(desktop->Key(question, {}));
@@ -291,6 +292,31 @@ TEST_F(GraphicalUninstallerTest, QuitBeforeUninstallDeletesNothing) {
   EXPECT_THAT(r.out, HasSubstr("nothing was deleted"));
   EXPECT_TRUE(Exists(dir + "/plugins/filemanager.jar"));
   EXPECT_TRUE(Exists(dir + "/Uninstaller/uninstaller.jar"));
+}
+
+// With -f nobody is asked: the deletion starts as the window shows, and the
+// window ends on its report, which names the user's file kept beside the
+// product.
+TEST_F(GraphicalUninstallerTest, WithForceTheDeletionStartsByItselfAndEndsOnTheReport) {
+  test::WriteFile(dir + "/mine.txt", "mine");
+  std::unique_ptr<BackgroundProcess> run = StartUninstaller({"-f"});
+  ASSERT_TRUE(run);
+  const std::string window = WaitForRetitledWindow();
+  ASSERT_FALSE(window.empty()) << run->ErrSoFar();
+  ASSERT_TRUE(
+      desktop->WaitForAccessible("", "label", "Uninstallation finished", std::chrono::seconds(120)))
+      << run->ErrSoFar();
+  EXPECT_FALSE(Exists(dir + "/plugins/filemanager.jar"));
+  std::optional<AccessibleObject> report =
+      desktop->WaitForAccessible("", "text", "Files left behind", std::chrono::seconds(5));
+  ASSERT_TRUE(report);
+  EXPECT_TRUE(report->Has("showing"));
+  EXPECT_GT(report->extents.height, 0);
+  ASSERT_TRUE(desktop->Key(window, {"Escape"}));
+  ProcessResult r = run->Wait(std::chrono::seconds(60));
+  EXPECT_EQ(r.exit_code, 0) << Describe(r);
+  EXPECT_THAT(r.out, HasSubstr("Not deleted: " + dir + "/mine.txt: "));
+  EXPECT_THAT(test::Entries(dir), ::testing::ElementsAre("mine.txt"));
 }
 
 // While the product runs the uninstaller refuses in an "Uninstallation
@@ -348,6 +374,33 @@ TEST_F(GraphicalUninstallerTest, TheMenuEntryOpensTheWindow) {
   EXPECT_EQ(r.exit_code, 0) << Describe(r);
   EXPECT_THAT(r.out, HasSubstr("Uninstallation finished.")) << Describe(r);
   EXPECT_FALSE(Exists(dir));
+}
+
+// A display that is named but cannot be opened: one line, then the console
+// form as without a display (with -f it uninstalls; without, nobody at a
+// terminal can answer: status 1 and nothing deleted).
+TEST_F(GraphicalUninstallerTest, ADisplayThatCannotBeOpenedLeavesTheConsoleForm) {
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    bool deleted;
+  } cases[] = {{{"-f"}, 0, true}, {{}, 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "no argument" : c.args.front());
+    if (!Exists(dir)) ASSERT_NO_FATAL_FAILURE(Install());
+    test::ProcessOptions options;
+    options.cwd = user.Scratch("");
+    options.env = user.Env();
+    options.env["DISPLAY"] = ":4711";
+    std::vector<std::string> argv = {dir + "/Uninstaller/uninstall.sh"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    ProcessResult r = test::RunProcess(argv, options);
+    EXPECT_EQ(r.exit_code, c.status) << Describe(r);
+    EXPECT_THAT(r.err, HasSubstr("The uninstaller window is not available (cannot open display "
+                                 ":4711); continuing in console form.\n"))
+        << Describe(r);
+    EXPECT_EQ(!Exists(dir), c.deleted) << Describe(r);
+  }
 }
 
 }  // namespace

@@ -76,8 +76,9 @@ void GtkUninstallerWindow::Build() {
   gtk_box_pack_start(GTK_BOX(column), status_, FALSE, FALSE, 0);
 
   // What was left, once the deletion ended; hidden until then.
-  report_title_ = gtk_label_new(
-      Text("uninstaller.undeleted", "The following files could not be deleted:").c_str());
+  // Its lines say for each path why it stays: refused, kept or not deletable.
+  report_title_ =
+      gtk_label_new((Text("uninstaller.undeleted.title", "Files left behind") + ":").c_str());
   gtk_label_set_xalign(GTK_LABEL(report_title_), 0);
   gtk_widget_set_no_show_all(report_title_, TRUE);
   gtk_box_pack_start(GTK_BOX(column), report_title_, FALSE, FALSE, 0);
@@ -146,8 +147,10 @@ void GtkUninstallerWindow::ShowDone(const std::vector<std::string>& report) {
     std::string text;
     for (const std::string& line : report) text += line + "\n";
     gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(report_)), text.c_str(), -1);
+    // Shown one by one: showing all stops at a widget kept from it.
     gtk_widget_show(report_title_);
-    gtk_widget_show_all(report_area_);
+    gtk_widget_show(report_);
+    gtk_widget_show(report_area_);
   }
   gtk_widget_hide(uninstall_);
   gtk_widget_set_sensitive(quit_, TRUE);
