@@ -34,7 +34,8 @@ GtkWidget* QXInstallPanel::Widget() {
       frame().width() - kOperationMargin);
   root_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
   gtk_container_set_border_width(GTK_CONTAINER(root_), 12);
-  gtk_widget_set_valign(root_, GTK_ALIGN_CENTER);
+  // The display preferences anchor page contents at the top left.
+  gtk_widget_set_valign(root_, GTK_ALIGN_START);
 
   GdkPixbuf* icon = frame().Icon("preferences");
   gtk_box_pack_start(GTK_BOX(root_),

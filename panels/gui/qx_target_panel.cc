@@ -22,7 +22,8 @@ GtkWidget* QXTargetPanel::Widget() {
   const MessageTable& messages = context_.data->messages;
   root_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
   gtk_container_set_border_width(GTK_CONTAINER(root_), 12);
-  gtk_widget_set_valign(root_, GTK_ALIGN_CENTER);
+  // The display preferences anchor page contents at the top left.
+  gtk_widget_set_valign(root_, GTK_ALIGN_START);
 
   const std::string info = messages.Get("TargetPanel.info");
   GtkWidget* label = gtk_label_new(info.c_str());
