@@ -51,6 +51,13 @@ struct ProcessResult {
   std::string err;
 };
 
+// The status and both streams, for a failed expectation's message.
+std::string Describe(const ProcessResult& r);
+
+// The lines of a run's error stream without the notice a Java runtime prints
+// when JAVA_TOOL_OPTIONS is set (tests set it to isolate the home directory).
+std::vector<std::string> ErrLines(const std::string& err);
+
 struct ProcessOptions {
   std::string cwd;                   // empty: the test's working directory
   std::optional<std::string> input;  // fed to stdin, then closed; none: /dev/null

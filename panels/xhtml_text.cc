@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "common/utf8.h"
+
 namespace tarvenix {
 namespace {
 
@@ -111,24 +113,11 @@ constexpr Entity kEntities[] = {
     {"oelig", 0x153},   {"Scaron", 0x160},  {"scaron", 0x161},  {"Yuml", 0x178},
 };
 
-void AppendUtf8(char32_t c, std::string* out) {
-  // Nothing a text widget could show: NUL, surrogates, beyond Unicode.
+// A character reference as a text widget can show it: NUL, surrogates and
+// numbers beyond Unicode become the replacement character.
+void AppendReferenced(char32_t c, std::string* out) {
   if (c == 0 || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
-  if (c < 0x80) {
-    out->push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
+  AppendUtf8(c, out);
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
@@ -163,12 +152,12 @@ std::optional<std::pair<std::string, size_t>> ReadReference(std::string_view tex
       }
       code = std::min<uint32_t>(code * base + d, 0x110000);
     }
-    AppendUtf8(code, &value);
+    AppendReferenced(code, &value);
     return std::make_pair(value, semi + 1);
   }
   for (const Entity& e : kEntities) {
     if (e.name == body) {
-      AppendUtf8(e.code, &value);
+      AppendReferenced(e.code, &value);
       return std::make_pair(value, semi + 1);
     }
   }

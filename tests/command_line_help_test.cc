@@ -23,10 +23,6 @@ using test::ProcessResult;
 
 const char kInstaller[] = "Tarvenix-6.18.1-installer";
 
-std::string Describe(const ProcessResult& r) {
-  return "exit " + std::to_string(r.exit_code) + "\n--- stdout\n" + r.out + "--- stderr\n" + r.err;
-}
-
 // A copy of the installer, with the runtime beside it, in which one byte in
 // the middle of `entry_name`'s stored data is inverted.
 std::string DamagedCopy(const InstallerUser& user, const std::string& entry_name) {

@@ -33,6 +33,7 @@ namespace {
 using test::Entries;
 
 namespace fs = std::filesystem;
+using test::ErrLines;
 using test::ProcessResult;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -40,20 +41,6 @@ using ::testing::StartsWith;
 
 constexpr char kInstaller[] = "Tarvenix-6.18.1-installer";
 constexpr char kEngineEntry[] = "com/izforge/izpack/core/native/tarvenix-engine";
-
-std::string Describe(const ProcessResult& r) {
-  return "exit " + std::to_string(r.exit_code) + "\n--- stdout\n" + r.out + "--- stderr\n" + r.err;
-}
-
-// stderr without the runtime's notice about JAVA_TOOL_OPTIONS.
-std::vector<std::string> ErrLines(const std::string& err) {
-  std::vector<std::string> lines;
-  std::istringstream in(err);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.starts_with("Picked up JAVA_TOOL_OPTIONS")) lines.push_back(line);
-  }
-  return lines;
-}
 
 // A copy of the installer file in `dir`, beside the delivered runtime.
 std::string CopyInstaller(const std::string& dir) {

@@ -33,6 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Entries;
+using test::ErrLines;
 using test::Exists;
 using test::ProcessResult;
 using ::testing::ElementsAre;
@@ -45,20 +46,6 @@ constexpr char kModuleEntry[] = "com/izforge/izpack/core/native/tarvenix-graphic
 // A display name for runs that must never get as far as opening one: no
 // server listens there.
 constexpr char kSomeDisplay[] = ":9999";
-
-std::string Describe(const ProcessResult& r) {
-  return "exit " + std::to_string(r.exit_code) + "\n--- stdout\n" + r.out + "--- stderr\n" + r.err;
-}
-
-// stderr without the runtime's notice about JAVA_TOOL_OPTIONS.
-std::vector<std::string> ErrLines(const std::string& err) {
-  std::vector<std::string> lines;
-  std::istringstream in(err);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.starts_with("Picked up JAVA_TOOL_OPTIONS")) lines.push_back(line);
-  }
-  return lines;
-}
 
 bool StartsWithAny(const std::string& name, const std::vector<std::string>& prefixes) {
   return std::any_of(prefixes.begin(), prefixes.end(),

@@ -40,10 +40,6 @@ constexpr char kPath[] = "Tarvenix Installation path";
 constexpr char kProgress[] = "Tarvenix Package installation";
 constexpr char kFinish[] = "Tarvenix Installation done";
 
-std::string Describe(const ProcessResult& r) {
-  return "exit " + std::to_string(r.exit_code) + "\n--- stdout\n" + r.out + "--- stderr\n" + r.err;
-}
-
 // What every finished installation leaves, whatever the mode: the payload,
 // the runtime, the uninstaller, the product's menu entry (valid), and a
 // product that starts from its own runtime.

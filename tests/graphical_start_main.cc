@@ -28,6 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Entries;
+using test::ErrLines;
 using test::Exists;
 using test::ProcessResult;
 using ::testing::ElementsAre;
@@ -36,20 +37,6 @@ using ::testing::IsEmpty;
 constexpr char kInstaller[] = "Tarvenix-6.18.1-installer";
 // The frame's title.
 constexpr char kFrameTitle[] = "Tarvenix";
-
-std::string Describe(const ProcessResult& r) {
-  return "exit " + std::to_string(r.exit_code) + "\n--- stdout\n" + r.out + "--- stderr\n" + r.err;
-}
-
-// stderr without the runtime's notice about JAVA_TOOL_OPTIONS.
-std::vector<std::string> ErrLines(const std::string& err) {
-  std::vector<std::string> lines;
-  std::istringstream in(err);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.starts_with("Picked up JAVA_TOOL_OPTIONS")) lines.push_back(line);
-  }
-  return lines;
-}
 
 // Starts `installer` (with `args`) as `user` on `desktop`, as a double click
 // in a file manager would: no terminal.
@@ -66,31 +53,6 @@ std::unique_ptr<BackgroundProcess> StartOnDesktop(const InstallerUser& user,
   std::unique_ptr<BackgroundProcess> run = BackgroundProcess::Start(argv, options, &err);
   EXPECT_TRUE(run) << err;
   return run;
-}
-
-// The named objects of the tree, as "role<TAB>name".
-std::vector<std::string> RolesAndNames(const std::vector<AccessibleObject>& tree) {
-  std::vector<std::string> lines;
-  for (const AccessibleObject& object : tree) {
-    if (!object.name.empty()) lines.push_back(object.role + "\t" + object.name);
-  }
-  return lines;
-}
-
-// The subtree of the first frame or dialog titled `title`.
-std::vector<AccessibleObject> WindowObjects(const std::vector<AccessibleObject>& tree,
-                                            const std::string& title) {
-  std::vector<AccessibleObject> objects;
-  bool inside = false;
-  for (const AccessibleObject& object : tree) {
-    const bool window = object.role == "frame" || object.role == "dialog";
-    if (window) {
-      if (inside) break;
-      inside = object.name == title;
-    }
-    if (inside) objects.push_back(object);
-  }
-  return objects;
 }
 
 // Another installer of the same user holding the lock file, as the engine

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "common/scoped_fd.h"
 #include "common/test_support.h"
 #include "tests/answer_files.h"
 #include "tests/installer_user.h"
+#include "tests/running_product.h"
 #include "tests/xvfb_session.h"
 
 namespace tarvenix::e2e {
@@ -37,79 +37,12 @@ constexpr char kQuestionTitle[] = "Tarvenix Uninstaller";
 constexpr char kRunningText[] =
     "Tarvenix is running, please close all instances before uninstalling";
 
-std::string Describe(const ProcessResult& r) {
-  return "exit " + std::to_string(r.exit_code) + "\n--- stdout\n" + r.out + "--- stderr\n" + r.err;
-}
-
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }
-
-// The named objects of the tree, as "role<TAB>name".
-std::vector<std::string> RolesAndNames(const std::vector<AccessibleObject>& tree) {
-  std::vector<std::string> lines;
-  for (const AccessibleObject& object : tree) {
-    if (!object.name.empty()) lines.push_back(object.role + "\t" + object.name);
-  }
-  return lines;
-}
-
-// The subtree of the first frame or dialog titled `title`.
-std::vector<AccessibleObject> WindowObjects(const std::vector<AccessibleObject>& tree,
-                                            const std::string& title) {
-  std::vector<AccessibleObject> objects;
-  bool inside = false;
-  for (const AccessibleObject& object : tree) {
-    const bool window = object.role == "frame" || object.role == "dialog";
-    if (window) {
-      if (inside) break;
-      inside = object.name == title;
-    }
-    if (inside) objects.push_back(object);
-  }
-  return objects;
-}
-
-// The demo product with --wait holds plugins/filemanager.jar open, as the
-// product does while it runs.
-class RunningProduct {
- public:
-  bool Start(const std::string& dir, const std::string& home) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(fds[1], STDOUT_FILENO);
-      int null_fd = ::open("/dev/null", O_WRONLY);
-      if (null_fd >= 0) ::dup2(null_fd, STDERR_FILENO);  // the runtime's option notice
-      ::setenv("JAVA_TOOL_OPTIONS", ("-Duser.home=" + home).c_str(), 1);
-      std::string java = dir + "/jre/bin/java", product = dir + "/Tarvenix";
-      ::execl(java.c_str(), java.c_str(), "-jar", product.c_str(), "--wait", nullptr);
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    ScopedFd out(fds[0]);
-    std::string seen;
-    char buf[256];
-    while (seen.find("holding: ") == std::string::npos) {
-      ssize_t n = ::read(out.get(), buf, sizeof buf);
-      if (n <= 0) return false;
-      seen.append(buf, static_cast<size_t>(n));
-    }
-    return true;
-  }
-  ~RunningProduct() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
-
- private:
-  pid_t pid_ = -1;
-};
 
 class GraphicalUninstallerTest : public ::testing::Test {
  protected:

@@ -20,24 +20,12 @@ namespace tarvenix::e2e {
 namespace {
 
 using test::Entries;
+using test::ErrLines;
 using test::Exists;
 using test::ProcessResult;
 using ::testing::IsEmpty;
 
 constexpr char kQuitQuestion[] = "Are you sure you want to cancel installation?";
-
-std::string Describe(const ProcessResult& r) {
-  return "exit " + std::to_string(r.exit_code) + "\n--- stdout\n" + r.out + "--- stderr\n" + r.err;
-}
-
-std::vector<std::string> ErrLines(const std::string& err) {
-  std::vector<std::string> lines;
-  std::istringstream in(err);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.starts_with("Picked up JAVA_TOOL_OPTIONS")) lines.push_back(line);
-  }
-  return lines;
-}
 
 // Before anything is installed, leaving asks first, whether the user presses
 // Escape or clicks Quit: No keeps the wizard where it was, Yes ends it with

@@ -29,10 +29,6 @@ constexpr char kForeignText[] =
     "Invalid installation directory, directory is not a previous Tarvenix installation and is not "
     "empty";
 
-std::string Describe(const ProcessResult& r) {
-  return "exit " + std::to_string(r.exit_code) + "\n--- stdout\n" + r.out + "--- stderr\n" + r.err;
-}
-
 // The first line of the installation log in the uninstaller: the directory
 // that uninstalling removes.
 std::string RecordedDirectory(const InstallerUser& user, const std::string& dir) {

@@ -35,10 +35,6 @@ using test::Exists;
 namespace fs = std::filesystem;
 using test::ProcessResult;
 
-std::string Describe(const ProcessResult& r) {
-  return "exit " + std::to_string(r.exit_code) + "\n--- stdout\n" + r.out + "--- stderr\n" + r.err;
-}
-
 std::string MarkerPath(const InstallerUser& user) {
   return user.home() + "/.tarvenix-bridge/installed";
 }

@@ -28,10 +28,6 @@ using ::testing::HasSubstr;
 
 constexpr char kWelcomeChoice[] = "Press 1 to continue, 2 to quit, 3 to redisplay";
 
-std::string Describe(const ProcessResult& r) {
-  return "exit " + std::to_string(r.exit_code) + "\n--- stdout\n" + r.out + "--- stderr\n" + r.err;
-}
-
 ProcessResult InstallUnattended(const InstallerUser& user, const std::string& dir,
                                 const std::string& answers_name) {
   const std::string answers = user.Scratch(answers_name);

@@ -19,10 +19,6 @@ namespace {
 
 using test::ProcessResult;
 
-std::string Describe(const ProcessResult& r) {
-  return "exit " + std::to_string(r.exit_code) + "\n--- stdout\n" + r.out + "--- stderr\n" + r.err;
-}
-
 // Compiles the example into `dir`, with the runtime beside it as users get it.
 std::string CompileExample(const InstallerUser& user, const std::string& dir) {
   const std::string installer = dir + "/Hello-1.0-installer";

@@ -11,13 +11,13 @@
 #include <gtest/gtest.h>
 
 #include "common/file_util.h"
-#include "common/scoped_fd.h"
 #include "common/test_support.h"
 #include "common/tree_removal.h"
 #include "framework/console/scripted_console.h"
 #include "framework/uninstall/uninstaller_run.h"
 #include "runtime/runtime_registrations.h"
 #include "tests/answer_files.h"
+#include "tests/running_product.h"
 
 namespace tarvenix {
 namespace {
@@ -189,43 +189,6 @@ TEST_F(UninstallChainTest, AsksForConfirmationAndNeedsATerminalOrForce) {
   EXPECT_FALSE(PathExists(dir));
   EXPECT_FALSE(PathExists(home + "/Brevalon"));
 }
-
-// The demo product with --wait holds plugins/filemanager.jar open.
-class RunningProduct {
- public:
-  bool Start(const std::string& dir, const std::string& home) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(fds[1], STDOUT_FILENO);
-      int null_fd = ::open("/dev/null", O_WRONLY);
-      if (null_fd >= 0) ::dup2(null_fd, STDERR_FILENO);  // the runtime's option notice
-      ::setenv("JAVA_TOOL_OPTIONS", ("-Duser.home=" + home).c_str(), 1);
-      std::string java = dir + "/jre/bin/java", product = dir + "/Tarvenix";
-      ::execl(java.c_str(), java.c_str(), "-jar", product.c_str(), "--wait", nullptr);
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    ScopedFd out(fds[0]);
-    std::string seen;
-    char buf[256];
-    while (seen.find("holding: ") == std::string::npos) {
-      ssize_t n = ::read(out.get(), buf, sizeof buf);
-      if (n <= 0) return false;
-      seen.append(buf, static_cast<size_t>(n));
-    }
-    return true;
-  }
-  ~RunningProduct() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
-
- private:
-  pid_t pid_ = -1;
-};
 
 TEST_F(UninstallChainTest, RefusesWhileTheProductRuns) {
   std::string dir = home + "/Brevalon/Halvoria/Tar venix";

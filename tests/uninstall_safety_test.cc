@@ -28,10 +28,6 @@ using test::WriteFile;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-std::string Describe(const ProcessResult& r) {
-  return "exit " + std::to_string(r.exit_code) + "\n--- stdout\n" + r.out + "--- stderr\n" + r.err;
-}
-
 void InstallUnattended(const InstallerUser& user, const std::string& dir) {
   const std::string answers = user.Scratch("answers.xml");
   WriteFile(answers, FullAnswerFile(dir));

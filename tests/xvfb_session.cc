@@ -108,6 +108,29 @@ std::optional<AccessibleObject> ParseAccessible(const std::string& line) {
 
 }  // namespace
 
+std::vector<std::string> RolesAndNames(const std::vector<AccessibleObject>& tree) {
+  std::vector<std::string> lines;
+  for (const AccessibleObject& object : tree) {
+    if (!object.name.empty()) lines.push_back(object.role + "\t" + object.name);
+  }
+  return lines;
+}
+
+std::vector<AccessibleObject> WindowObjects(const std::vector<AccessibleObject>& tree,
+                                            const std::string& title) {
+  std::vector<AccessibleObject> objects;
+  bool inside = false;
+  for (const AccessibleObject& object : tree) {
+    const bool window = object.role == "frame" || object.role == "dialog";
+    if (window) {
+      if (inside) break;
+      inside = object.name == title;
+    }
+    if (inside) objects.push_back(object);
+  }
+  return objects;
+}
+
 bool AccessibleObject::Has(const std::string& state) const {
   return std::find(states.begin(), states.end(), state) != states.end();
 }

@@ -35,6 +35,12 @@ struct AccessibleObject {
   bool Has(const std::string& state) const;
 };
 
+// The named objects of `tree`, as "role<TAB>name" lines.
+std::vector<std::string> RolesAndNames(const std::vector<AccessibleObject>& tree);
+// The subtree of the first frame or dialog of `tree` titled `title`.
+std::vector<AccessibleObject> WindowObjects(const std::vector<AccessibleObject>& tree,
+                                            const std::string& title);
+
 // A private desktop for one graphical test: a virtual X server on a display
 // that nobody else uses (Xvfb picks a free one and tells it through
 // -displayfd), a session bus of its own on which the accessibility bus starts
