@@ -79,6 +79,29 @@ void RegisterTarvenixPages(PanelRegistry* pages, const InstallCheckerState* stat
   RegisterConsoleForm<QXTargetConsolePanel>(pages, "com.bv.lumivane.install.QXTargetConsolePanel");
   RegisterAutomationForm<QXTargetPanelAutomation>(
       pages, "com.bv.lumivane.install.QXTargetPanelAutomation");
+
+  // The other product's pages: the same forms with its profile.
+  pages->RegisterConsole("com.bv.lumivane.install.ScoutrelTargetConsolePanel",
+                         [](InstallerContext& context, const PanelRecord& /*panel*/) {
+                           return std::make_unique<QXTargetConsolePanel>(
+                               context, PrintErrorLine, TargetPathChecks::WritableTest(),
+                               InstallationRights::DefaultOpenFilesTools(), kScoutrelProfile);
+                         });
+  pages->RegisterAutomation("com.bv.lumivane.install.ScoutrelTargetPanelAutomation",
+                            [](InstallerContext& context, const PanelRecord& /*panel*/) {
+                              return std::make_unique<QXTargetPanelAutomation>(
+                                  context, PrintErrorLine,
+                                  InstallationRights::DefaultOpenFilesTools(), kScoutrelProfile);
+                            });
+  pages->RegisterConsole("com.bv.lumivane.install.ScoutrelFinishConsolePanel",
+                         [state](InstallerContext& context, const PanelRecord& panel) {
+                           return std::make_unique<QXFinishConsolePanel>(context, panel, state,
+                                                                         kScoutrelProfile);
+                         });
+  pages->RegisterAutomation("com.bv.lumivane.install.ScoutrelFinishPanelAutomation",
+                            [](InstallerContext& /*context*/, const PanelRecord& /*panel*/) {
+                              return std::make_unique<QXFinishPanelAutomation>(kScoutrelProfile);
+                            });
 }
 
 }  // namespace tarvenix

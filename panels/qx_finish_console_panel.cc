@@ -13,12 +13,13 @@
 
 namespace tarvenix {
 
-void WriteFinishUninstallEntries(InstallData& data, const std::optional<std::string>& base) {
+void WriteFinishUninstallEntries(InstallData& data, const std::optional<std::string>& base,
+                                 const ProductProfile& profile) {
   std::string err;
-  if (!WriteUninstallerDesktopEntry(data.properties, base, data.uninstall, &err)) {
+  if (!WriteUninstallerDesktopEntry(data.properties, base, data.uninstall, &err, profile)) {
     PrintErrorLine(err);
   }
-  RegisterProductMenuEntry(data.properties, data.uninstall);
+  RegisterProductMenuEntry(data.properties, data.uninstall, profile);
 }
 
 void QXFinishConsolePanel::SaveAnswerFile(InstallData& /*data*/, const std::string& path,
@@ -68,7 +69,7 @@ bool QXFinishConsolePanel::Run(InstallData& data, Console& console) {
 
 bool QXFinishConsolePanel::RunWithProperties(
     InstallData& data, const std::map<std::string, std::string>& /*properties*/) {
-  RegisterProductMenuEntry(data.properties, data.uninstall);
+  RegisterProductMenuEntry(data.properties, data.uninstall, profile_);
   return true;
 }
 
@@ -76,8 +77,11 @@ void QXFinishConsolePanel::CloseInstallation(InstallData& data, Console& console
   if (data.install_success) {
     console.Println("Installation was successful");
     console.Println("application installed on " + data.variables.Get("INSTALL_PATH").value_or(""));
-    if (std::optional<bool> enabled =
-            ProductAnalyticsSetting(data.variables.Get(kAnalyticsVariable))) {
+    std::optional<bool> enabled;
+    if (profile_.writes_analytics_preference) {
+      enabled = ProductAnalyticsSetting(data.variables.Get(kAnalyticsVariable));
+    }
+    if (enabled) {
       JavaUserPreferences preferences =
           JavaUserPreferences::FromProperties(data.properties, WritingFileSystem(context_));
       std::string err;
@@ -90,7 +94,7 @@ void QXFinishConsolePanel::CloseInstallation(InstallData& data, Console& console
     console.Println("Install Failed!!!");
   }
   WriteFinishUninstallEntries(
-      data, state_ != nullptr ? state_->install_path() : std::optional<std::string>());
+      data, state_ != nullptr ? state_->install_path() : std::optional<std::string>(), profile_);
 }
 
 }  // namespace tarvenix

@@ -19,12 +19,15 @@ bool IsBlank(const std::string& text) {
 
 QXTargetConsolePanel::QXTargetConsolePanel(InstallerContext& context, LinePrinter error_line,
                                            TargetPathChecks::WritableTest writable,
-                                           std::vector<std::string> open_files_tools)
+                                           std::vector<std::string> open_files_tools,
+                                           const ProductProfile& profile)
     : context_(context),
       error_line_(std::move(error_line)),
       writable_(std::move(writable)),
+      profile_(profile),
       rights_(context.data->properties, *context.runner, *context.logger, *context.exit,
-              context.data->variables.Get("APP_NAME").value_or(""), std::move(open_files_tools)) {}
+              context.data->variables.Get("APP_NAME").value_or(""), std::move(open_files_tools),
+              profile) {}
 
 QXTargetConsolePanel::Overwrite QXTargetConsolePanel::AskOverwrite(const InstallData& data,
                                                                    Console& console) {
@@ -59,7 +62,7 @@ std::string QXTargetConsolePanel::FirstFailedCheck(const InstallData& data,
 }
 
 bool QXTargetConsolePanel::Run(InstallData& data, Console& console) {
-  TargetPathChecks checks(data, writable_);
+  TargetPathChecks checks(data, writable_, profile_);
   const std::string home = data.properties.user_home();
   ReportChannel report =
       LineReportChannel([&console](const std::string& line) { console.Println(line); });
@@ -102,7 +105,7 @@ bool QXTargetConsolePanel::RunWithProperties(InstallData& data,
   // Checked after substitution and normalisation: the directory checked and
   // emptied must be the one the installation then goes to and records.
   const std::string path =
-      TargetPathChecks(data, writable_).Normalize(data.variables.Replace(it->second));
+      TargetPathChecks(data, writable_, profile_).Normalize(data.variables.Replace(it->second));
   if (TargetPathChecks::HoldsIncompatibleInstallation(path)) {
     error_line_(data.messages.Get("TargetPanel.incompatibleInstallation"));
     return false;
@@ -115,7 +118,7 @@ bool QXTargetConsolePanel::RunWithProperties(InstallData& data,
 bool QXTargetConsolePanel::GenerateOptions(InstallData& data, OptionsTemplate* tmpl) {
   // The path the interactive page would offer, so that the template installs
   // where a user pressing Enter would.
-  (*tmpl)[kInstallPathVariable] = {TargetPathChecks(data, writable_).ConsoleDefault(),
+  (*tmpl)[kInstallPathVariable] = {TargetPathChecks(data, writable_, profile_).ConsoleDefault(),
                                    "the directory to install into"};
   return true;
 }

@@ -13,7 +13,8 @@
 
 namespace tarvenix {
 
-// The console form of the installation-path page.
+// The console form of the installation-path page, for the product of its
+// profile (the default offered, the earlier-installation check).
 //
 // Interactive: offers TargetPathChecks::ConsoleDefault() with "Select target
 // path [DEFAULT] " through the location prompt, replaces variables in the
@@ -41,7 +42,8 @@ class QXTargetConsolePanel : public ConsolePanel {
   explicit QXTargetConsolePanel(
       InstallerContext& context, LinePrinter error_line = PrintErrorLine,
       TargetPathChecks::WritableTest writable = {},
-      std::vector<std::string> open_files_tools = InstallationRights::DefaultOpenFilesTools());
+      std::vector<std::string> open_files_tools = InstallationRights::DefaultOpenFilesTools(),
+      const ProductProfile& profile = kTarvenixProfile);
 
   bool Run(InstallData& data, Console& console) override;
   bool RunWithProperties(InstallData& data,
@@ -62,6 +64,7 @@ class QXTargetConsolePanel : public ConsolePanel {
   InstallerContext& context_;
   LinePrinter error_line_;
   TargetPathChecks::WritableTest writable_;
+  const ProductProfile& profile_;
   InstallationRights rights_;
 };
 

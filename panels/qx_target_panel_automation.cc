@@ -7,11 +7,13 @@
 namespace tarvenix {
 
 QXTargetPanelAutomation::QXTargetPanelAutomation(InstallerContext& context, LinePrinter error_line,
-                                                 std::vector<std::string> open_files_tools)
+                                                 std::vector<std::string> open_files_tools,
+                                                 const ProductProfile& profile)
     : context_(context),
       error_line_(std::move(error_line)),
       rights_(context.data->properties, *context.runner, *context.logger, *context.exit,
-              context.data->variables.Get("APP_NAME").value_or(""), std::move(open_files_tools)) {}
+              context.data->variables.Get("APP_NAME").value_or(""), std::move(open_files_tools),
+              profile) {}
 
 void QXTargetPanelAutomation::CreateInstallationRecord(InstallData& data,
                                                        pugi::xml_node& panel_root) {

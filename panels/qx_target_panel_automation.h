@@ -13,7 +13,8 @@
 
 namespace tarvenix {
 
-// The unattended form of the installation-path page. The replay takes the
+// The unattended form of the installation-path page, for the product of its
+// profile (the earlier-installation check). The replay takes the
 // `installpath` child of the page's element, replaces its variables,
 // normalises it as the console normalises a typed answer and sets
 // INSTALL_PATH to it, unless the directory holds an incompatible installation
@@ -32,7 +33,8 @@ class QXTargetPanelAutomation : public PanelAutomation {
   // stream.
   explicit QXTargetPanelAutomation(
       InstallerContext& context, LinePrinter error_line = PrintErrorLine,
-      std::vector<std::string> open_files_tools = InstallationRights::DefaultOpenFilesTools());
+      std::vector<std::string> open_files_tools = InstallationRights::DefaultOpenFilesTools(),
+      const ProductProfile& profile = kTarvenixProfile);
 
   void CreateInstallationRecord(InstallData& data, pugi::xml_node& panel_root) override;
   bool RunAutomated(InstallData& data, const pugi::xml_node& panel_root, std::string* err) override;

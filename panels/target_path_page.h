@@ -25,20 +25,24 @@ class TargetPathPage {
 
   // `context` and `state` (may be null: not a per-user installation) must
   // outlive the page. `writable` as for TargetPathChecks; `env` looks up
-  // environment variables (empty: the process environment).
+  // environment variables (empty: the process environment). `profile` names
+  // the product and decides whether per-user installations exist.
   TargetPathPage(
       InstallerContext& context, const InstallCheckerState* state,
       TargetPathChecks::WritableTest writable = {}, EnvLookup env = {},
-      std::vector<std::string> open_files_tools = InstallationRights::DefaultOpenFilesTools());
+      std::vector<std::string> open_files_tools = InstallationRights::DefaultOpenFilesTools(),
+      const ProductProfile& profile = kTarvenixProfile);
 
   // What the field shows each time the page is shown: the current path
   // (TargetPathChecks::CurrentPath) without "/Contents/Resources" (and on
   // macOS without "Halvoria/"), unless it lies inside the home directory (a
   // plain substring test), cannot be written, or the installation is for
   // this user only: then the home directory's "Tarvenix" (on Windows
-  // %LOCALAPPDATA%\Programs\Tarvenix). So a user coming back to the page
-  // after choosing a directory inside the home directory is offered the
-  // home directory's "Tarvenix" again.
+  // %LOCALAPPDATA%\Programs\Tarvenix; the product's name in place of
+  // "Tarvenix"). So a user coming back to the page after choosing a directory
+  // inside the home directory is offered the home directory's "Tarvenix"
+  // again. A product without per-user installations has neither the
+  // per-user rule nor %LOCALAPPDATA%: the home directory on every system.
   std::string FieldPath() const;
 
   // Next: the field's `text` made absolute (TargetPathChecks::Normalize,
@@ -66,6 +70,7 @@ class TargetPathPage {
   const InstallCheckerState* state_;
   TargetPathChecks::WritableTest writable_;
   EnvLookup env_;
+  const ProductProfile& profile_;
   InstallationRights rights_;
 };
 
