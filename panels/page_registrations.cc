@@ -76,9 +76,18 @@ void RegisterTarvenixPages(PanelRegistry* pages, const InstallCheckerState* stat
   RegisterConsoleForm<UnpackConsolePanel>(pages, "com.bv.lumivane.install.QXInstallConsolePanel");
   RegisterAutomationForm<UnpackPanelAutomation>(
       pages, "com.bv.lumivane.install.QXInstallPanelAutomationHelper");
-  RegisterConsoleForm<QXTargetConsolePanel>(pages, "com.bv.lumivane.install.QXTargetConsolePanel");
-  RegisterAutomationForm<QXTargetPanelAutomation>(
-      pages, "com.bv.lumivane.install.QXTargetPanelAutomation");
+  pages->RegisterConsole("com.bv.lumivane.install.QXTargetConsolePanel",
+                         [state](InstallerContext& context, const PanelRecord& /*panel*/) {
+                           auto page = std::make_unique<QXTargetConsolePanel>(context);
+                           page->AttachInstallState(state);
+                           return page;
+                         });
+  pages->RegisterAutomation("com.bv.lumivane.install.QXTargetPanelAutomation",
+                            [state](InstallerContext& context, const PanelRecord& /*panel*/) {
+                              auto form = std::make_unique<QXTargetPanelAutomation>(context);
+                              form->AttachInstallState(state);
+                              return form;
+                            });
 }
 
 }  // namespace tarvenix

@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include "framework/console/console.h"
+#include "panels/uninstall_registry_entry.h"
 
 namespace tarvenix {
 namespace {
@@ -86,6 +87,7 @@ bool QXTargetConsolePanel::Run(InstallData& data, Console& console) {
     // leading "~" would have made of the typed text.
     if (rights_.Check(path, report)) {
       data.variables.Set(kInstallPathVariable, path);
+      UpdateRegistryUninstall(path, data, context_.registry, ForCurrentUser());
       return true;
     }
     if (context_.exit->status()) return false;
@@ -109,6 +111,7 @@ bool QXTargetConsolePanel::RunWithProperties(InstallData& data,
   }
   if (!rights_.Check(path, LineReportChannel(error_line_))) return false;
   data.variables.Set(kInstallPathVariable, path);
+  UpdateRegistryUninstall(path, data, context_.registry, ForCurrentUser());
   return true;
 }
 

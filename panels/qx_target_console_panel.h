@@ -10,6 +10,7 @@
 #include "framework/install/panel_forms.h"
 #include "panels/installation_rights.h"
 #include "panels/target_path_checks.h"
+#include "runtime/install_checker_state.h"
 
 namespace tarvenix {
 
@@ -43,6 +44,11 @@ class QXTargetConsolePanel : public ConsolePanel {
       TargetPathChecks::WritableTest writable = {},
       std::vector<std::string> open_files_tools = InstallationRights::DefaultOpenFilesTools());
 
+  // The installation kind (per-user or machine-wide) that decides the
+  // registry hive of the uninstall entry on Windows; none: machine-wide.
+  // `state` must outlive the page.
+  void AttachInstallState(const InstallCheckerState* state) { state_ = state; }
+
   bool Run(InstallData& data, Console& console) override;
   bool RunWithProperties(InstallData& data,
                          const std::map<std::string, std::string>& properties) override;
@@ -60,9 +66,12 @@ class QXTargetConsolePanel : public ConsolePanel {
                                const std::string& path, bool* ask_overwrite);
 
   InstallerContext& context_;
+  bool ForCurrentUser() const { return state_ != nullptr && state_->install_for_current_user(); }
+
   LinePrinter error_line_;
   TargetPathChecks::WritableTest writable_;
   InstallationRights rights_;
+  const InstallCheckerState* state_ = nullptr;
 };
 
 }  // namespace tarvenix

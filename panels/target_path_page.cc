@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "panels/uninstall_registry_entry.h"
+
 namespace tarvenix {
 namespace {
 
@@ -33,7 +35,9 @@ TargetPathPage::TargetPathPage(InstallerContext& context, const InstallCheckerSt
       writable_(std::move(writable)),
       env_(env ? std::move(env) : EnvLookup(ProcessEnv)),
       rights_(context.data->properties, *context.runner, *context.logger, *context.exit,
-              context.data->variables.Get("APP_NAME").value_or(""), std::move(open_files_tools)) {}
+              context.data->variables.Get("APP_NAME").value_or(""), std::move(open_files_tools)) {
+  RegisterUninstallEntryCleanup(context, state);
+}
 
 std::string TargetPathPage::FieldPath() const {
   const InstallData& data = *context_.data;
@@ -96,9 +100,14 @@ bool TargetPathPage::Validate(const std::string& text, Prompt& prompt, const Sho
     return false;
   }
   data.variables.Set(kInstallPathVariable, path);
-  return rights_.Check(path, [&prompt](const std::string& title, const std::string& report) {
-    prompt.Message(Prompt::Type::kError, title, report);
-  });
+  if (!rights_.Check(path, [&prompt](const std::string& title, const std::string& report) {
+        prompt.Message(Prompt::Type::kError, title, report);
+      })) {
+    return false;
+  }
+  UpdateRegistryUninstall(path, data, context_.registry,
+                          state_ != nullptr && state_->install_for_current_user());
+  return true;
 }
 
 void TargetPathPage::Save(const std::string& text) {

@@ -25,7 +25,10 @@ class TargetPathPage {
 
   // `context` and `state` (may be null: not a per-user installation) must
   // outlive the page. `writable` as for TargetPathChecks; `env` looks up
-  // environment variables (empty: the process environment).
+  // environment variables (empty: the process environment). On Windows with
+  // a registry the page points it at the uninstall entry's hive and
+  // registers the rewrite of its uninstall command at installer exit
+  // (uninstall_registry_entry.h).
   TargetPathPage(
       InstallerContext& context, const InstallCheckerState* state,
       TargetPathChecks::WritableTest writable = {}, EnvLookup env = {},
@@ -52,7 +55,8 @@ class TargetPathPage {
   //   bad directory syntax        error "TargetPanel.syntax.error"
   // INSTALL_PATH is then set to the absolute path and InstallationRights
   // decides, its reports as error dialogs with their titles; an accepted
-  // directory has had its earlier installation removed. Every dialog goes
+  // directory has had its earlier installation removed and, on Windows, the
+  // uninstall entry's name chosen (UpdateRegistryUninstall). Every dialog goes
   // through `prompt`. When the probe copy cannot be made, exit status 1 is
   // requested from the context and the result is false: the wizard must end.
   bool Validate(const std::string& text, Prompt& prompt, const ShowPath& show);
