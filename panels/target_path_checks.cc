@@ -37,14 +37,16 @@ std::string TargetPathChecks::CurrentPath() const {
   return data_.variables.Replace(*path);
 }
 
-std::string TargetPathChecks::ConsoleDefault() const {
+std::string TargetPathChecks::ConsoleDefault(bool administrator) const {
   const std::string home = data_.properties.user_home();
   const std::string in_home = home + data_.properties.file_separator() + kProductDirectoryName;
   std::string path = CurrentPath();
   if (path.empty()) return in_home;
   // The home directory's own "Tarvenix" is offered for anything inside it, so
   // that an odd earlier choice there is not offered again.
-  if (!data_.properties.IsWindows() && !home.empty() && path.find(home) != std::string::npos) {
+  // On Windows a user who may not write the program directory gets it too.
+  if ((!home.empty() && path.find(home) != std::string::npos) ||
+      (data_.properties.IsWindows() && !administrator)) {
     return in_home;
   }
   return path;

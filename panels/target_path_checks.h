@@ -32,8 +32,9 @@ class TargetPathChecks {
   // directory; variables replaced.
   std::string CurrentPath() const;
   // What the console offers: CurrentPath(), except that a path inside the
-  // home directory (or none at all) becomes the home directory's "Tarvenix".
-  std::string ConsoleDefault() const;
+  // home directory (or none at all) becomes the home directory's "Tarvenix",
+  // as does any path on Windows for a user who is no `administrator`.
+  std::string ConsoleDefault(bool administrator = true) const;
   // A leading "~" (alone or before "/") becomes the home directory, then the
   // path is normalised by NormalizeInstallDir: absolute against the user's
   // start directory, "." and ".." resolved, trailing "/" dropped. An empty

@@ -12,6 +12,7 @@ namespace {
 
 constexpr char kProductDirectoryName[] = "Tarvenix";
 constexpr char kBundleResources[] = "/Contents/Resources";
+constexpr char kBundleSuffix[] = ".app";
 
 void EraseAll(std::string* text, std::string_view what) {
   for (size_t at = text->find(what); at != std::string::npos; at = text->find(what, at)) {
@@ -61,8 +62,16 @@ std::string TargetPathPage::FieldPath() const {
   return home + separator + kProductDirectoryName;
 }
 
-bool TargetPathPage::Validate(const std::string& text, Prompt& prompt, const ShowPath& show) {
+bool TargetPathPage::Validate(const std::string& typed, Prompt& prompt, const ShowPath& show) {
   InstallData& data = *context_.data;
+  std::string text = typed;
+  // On macOS the product is an application bundle: whatever is typed names
+  // one.
+  if (data.properties.IsMac() && !text.ends_with(kBundleSuffix)) {
+    text += kBundleSuffix;
+    show(text);
+    data.variables.Set(kInstallPathVariable, text);
+  }
   const MessageTable& messages = data.messages;
   const TargetPathChecks checks(data, writable_);
   // Every check looks at the directory that will be used: the typed text

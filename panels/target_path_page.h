@@ -44,7 +44,9 @@ class TargetPathPage {
   // home directory's "Tarvenix" again.
   std::string FieldPath() const;
 
-  // Next: the field's `text` made absolute (TargetPathChecks::Normalize,
+  // Next: on macOS first ".app" appended to `text` unless it ends so (shown
+  // through `show` and set as INSTALL_PATH at once); then the field's text
+  // made absolute (TargetPathChecks::Normalize,
   // relative paths from the user's start directory), then, stopping at the
   // first that refuses:
   //   an existing file            error "PathInputPanel.isfile"
