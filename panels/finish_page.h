@@ -42,7 +42,9 @@ class FinishPage {
   //  1. after a success, Tarvenix_PATH exported in the shell start-up file
   //     (profile_export.h; logged "Environment Variable  set in Linux", a
   //     failure on the error stream and as the warning "Failed to set
-  //     environmnt variable");
+  //     environmnt variable"); on Windows set through setx instead
+  //     (windows_environment.h), for every user unless the installation is
+  //     for this user only;
   //  2. when the run logged warnings or errors (Logger::ProblemCount), the
   //     question "log.informUserTitle" / "log.informUser" through `prompt`;
   //     on yes the lines go to the file `choose` names, a failure told in an

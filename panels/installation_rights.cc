@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <optional>
+#include <string_view>
 
 #include "common/file_util.h"
 #include "common/scoped_fd.h"
@@ -15,6 +16,8 @@
 
 namespace tarvenix {
 namespace {
+
+constexpr std::string_view kBundleResources = "/Contents/Resources";
 
 bool IsDirectoryAt(int dir_fd, const std::string& name, bool* empty) {
   struct stat st;
@@ -66,7 +69,17 @@ ReportChannel LineReportChannel(std::function<void(const std::string&)> println)
 bool InstallationRights::Check(const std::string& given, const ReportChannel& report) {
   // Checked and emptied as the unpacker will name it: "dir/missing/.." must
   // be judged as "dir", not as a path that does not exist yet.
-  const std::string dir = NormalizeInstallDir(given);
+  std::string dir = NormalizeInstallDir(given);
+  // A macOS application bundle holds the installation in its resources
+  // directory, and goes as a whole.
+  std::string removed = dir;
+  if (properties_.IsMac()) {
+    if (dir.ends_with(kBundleResources)) {
+      removed = dir.substr(0, dir.size() - kBundleResources.size());
+    } else {
+      dir += kBundleResources;
+    }
+  }
   const std::string marker = FindMarker(dir, profile_);
   struct stat st;
   if (!marker.empty() && HoldsInstallationRecord(dir, app_name_)) {
@@ -95,7 +108,7 @@ bool InstallationRights::Check(const std::string& given, const ReportChannel& re
       return false;
     }
   }
-  RemoveEarlierInstallation(dir);
+  RemoveEarlierInstallation(removed);
   return true;
 }
 

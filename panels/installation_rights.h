@@ -78,6 +78,10 @@ class InstallationRights {
   //
   // The in-use test is the product's running-instance probe
   // (runtime/running_instance_probe.h) on the marker.
+  //
+  // On macOS `dir` names an application bundle or its "Contents/Resources"
+  // directory: the checks look inside "Contents/Resources", and removal
+  // takes the whole bundle.
   bool Check(const std::string& dir, const ReportChannel& report);
 
  private:

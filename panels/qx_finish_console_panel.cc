@@ -10,6 +10,7 @@
 #include "panels/finish_answer_file.h"
 #include "panels/product_menu_entry.h"
 #include "panels/uninstaller_desktop_entry.h"
+#include "panels/windows_environment.h"
 
 namespace tarvenix {
 
@@ -93,8 +94,20 @@ void QXFinishConsolePanel::CloseInstallation(InstallData& data, Console& console
   } else {
     console.Println("Install Failed!!!");
   }
-  WriteFinishUninstallEntries(
-      data, state_ != nullptr ? state_->install_path() : std::optional<std::string>(), profile_);
+  const std::optional<std::string> executable_dir =
+      state_ != nullptr ? state_->install_path() : std::optional<std::string>();
+  WriteFinishUninstallEntries(data, executable_dir, profile_);
+  if (data.properties.IsWindows() && profile_.exports_install_path) {
+    // The installation directory first, then the main executable's, so that
+    // the variable ends naming where the product actually starts from.
+    const bool for_current_user = state_ != nullptr && state_->install_for_current_user();
+    (void)SetInstallPathWithSetx(*context_.runner, *context_.logger,
+                                 data.variables.Get("INSTALL_PATH").value_or(""), for_current_user);
+    if (executable_dir) {
+      (void)SetInstallPathWithSetx(*context_.runner, *context_.logger, *executable_dir,
+                                   for_current_user);
+    }
+  }
 }
 
 }  // namespace tarvenix

@@ -38,6 +38,9 @@ void WriteFinishUninstallEntries(InstallData& data, const std::optional<std::str
 //     whose profile writes it). Failure: "Install Failed!!!".
 //  3. The uninstall entries (WriteFinishUninstallEntries) under the main
 //     executable's directory that the installation listener saw.
+//  4. On Windows, Tarvenix_PATH through setx (windows_environment.h): the
+//     installation directory, then the main executable's directory when it
+//     is known. The shell start-up files of other systems stay untouched.
 // It always goes on. From a properties file it only registers the product's
 // menu entry, which the installation made there too (product_menu_entry.h):
 // no line, no preference, no uninstaller entry.

@@ -10,6 +10,8 @@
 #include "framework/install/panel_forms.h"
 #include "panels/installation_rights.h"
 #include "panels/target_path_checks.h"
+#include "runtime/admin_checker.h"
+#include "runtime/install_checker_state.h"
 
 namespace tarvenix {
 
@@ -33,6 +35,12 @@ namespace tarvenix {
 // answer is, must hold no incompatible installation and pass
 // InstallationRights::Check; reports go to the error stream; INSTALL_PATH is
 // then set to that normalised path.
+//
+// On Windows the default is the home directory's "Tarvenix" also for a user
+// who is no administrator (AdminChecker). On macOS the default is offered
+// as an application bundle (".app", without "Halvoria/"), an answer without
+// ".app" gets it, and the path checked and installed into is the bundle's
+// "Contents/Resources" directory; so is the properties file's INSTALL_PATH.
 class QXTargetConsolePanel : public ConsolePanel {
  public:
   using LinePrinter = std::function<void(const std::string&)>;
@@ -44,6 +52,14 @@ class QXTargetConsolePanel : public ConsolePanel {
       TargetPathChecks::WritableTest writable = {},
       std::vector<std::string> open_files_tools = InstallationRights::DefaultOpenFilesTools(),
       const ProductProfile& profile = kTarvenixProfile);
+
+  // The installation kind (per-user or machine-wide) that decides the
+  // registry hive of the uninstall entry on Windows; none: machine-wide.
+  // `state` must outlive the page.
+  void AttachInstallState(const InstallCheckerState* state) { state_ = state; }
+  // How the administrator test of Windows looks up environment variables
+  // (empty: the process environment).
+  void SetEnvironment(AdminChecker::EnvLookup env) { env_ = std::move(env); }
 
   bool Run(InstallData& data, Console& console) override;
   bool RunWithProperties(InstallData& data,
@@ -62,10 +78,17 @@ class QXTargetConsolePanel : public ConsolePanel {
                                const std::string& path, bool* ask_overwrite);
 
   InstallerContext& context_;
+  bool ForCurrentUser() const { return state_ != nullptr && state_->install_for_current_user(); }
+
+  // The default of the path prompt and of the options template.
+  std::string Offered(const InstallData& data, const TargetPathChecks& checks) const;
+
   LinePrinter error_line_;
   TargetPathChecks::WritableTest writable_;
   const ProductProfile& profile_;
   InstallationRights rights_;
+  const InstallCheckerState* state_ = nullptr;
+  AdminChecker::EnvLookup env_;
 };
 
 }  // namespace tarvenix

@@ -10,6 +10,7 @@
 #include "framework/install/installer_context.h"
 #include "framework/install/panel_forms.h"
 #include "panels/installation_rights.h"
+#include "runtime/install_checker_state.h"
 
 namespace tarvenix {
 
@@ -36,6 +37,13 @@ class QXTargetPanelAutomation : public PanelAutomation {
       std::vector<std::string> open_files_tools = InstallationRights::DefaultOpenFilesTools(),
       const ProductProfile& profile = kTarvenixProfile);
 
+  // The installation kind (per-user or machine-wide) that decides the
+  // registry hive of the uninstall entry on Windows (none: machine-wide);
+  // there it also registers the rewrite of the entry's uninstall command at
+  // installer exit (uninstall_registry_entry.h). `state` must outlive the
+  // run.
+  void AttachInstallState(const InstallCheckerState* state);
+
   void CreateInstallationRecord(InstallData& data, pugi::xml_node& panel_root) override;
   bool RunAutomated(InstallData& data, const pugi::xml_node& panel_root, std::string* err) override;
   // An INSTALL_PATH among `overrides` becomes the install path after variable
@@ -50,6 +58,7 @@ class QXTargetPanelAutomation : public PanelAutomation {
   InstallerContext& context_;
   LinePrinter error_line_;
   InstallationRights rights_;
+  const InstallCheckerState* state_ = nullptr;
 };
 
 }  // namespace tarvenix

@@ -36,17 +36,18 @@ std::string TargetPathChecks::CurrentPath() const {
   return data_.variables.Replace(*path);
 }
 
-std::string TargetPathChecks::ConsoleDefault() const {
+std::string TargetPathChecks::ConsoleDefault(bool administrator) const {
   const std::string home = data_.properties.user_home();
   const std::string in_home = home + data_.properties.file_separator() + profile_.name;
   std::string path = CurrentPath();
   if (path.empty()) return in_home;
   // The home directory's own product directory is offered for anything inside it, so
   // that an odd earlier choice there is not offered again.
+  // On Windows a user who may not write the program directory gets it too.
   const bool inside_home = !home.empty() && path.find(home) != std::string::npos;
   if (profile_.console_default_requires_writable)
     return inside_home || !IsWritable(path) ? in_home : path;
-  if (!data_.properties.IsWindows() && inside_home) return in_home;
+  if (inside_home || (data_.properties.IsWindows() && !administrator)) return in_home;
   return path;
 }
 

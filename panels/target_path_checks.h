@@ -36,9 +36,10 @@ class TargetPathChecks {
   std::string CurrentPath() const;
   // What the console offers: CurrentPath(), except that a path inside the
   // home directory (or none at all) becomes the home directory's directory
-  // named after the product ("Tarvenix"); for a product whose profile asks
-  // for it, so does a path that cannot be written, on every system.
-  std::string ConsoleDefault() const;
+  // named after the product ("Tarvenix"), as does any path on Windows for a
+  // user who is no `administrator`; for a product whose profile asks for it,
+  // so does a path that cannot be written, on every system.
+  std::string ConsoleDefault(bool administrator = true) const;
   // A leading "~" (alone or before "/") becomes the home directory, then the
   // path is normalised by NormalizeInstallDir: absolute against the user's
   // start directory, "." and ".." resolved, trailing "/" dropped. An empty

@@ -5,10 +5,13 @@
 
 #include <string_view>
 
+#include "panels/uninstall_registry_entry.h"
+
 namespace tarvenix {
 namespace {
 
 constexpr char kBundleResources[] = "/Contents/Resources";
+constexpr char kBundleSuffix[] = ".app";
 
 void EraseAll(std::string* text, std::string_view what) {
   for (size_t at = text->find(what); at != std::string::npos; at = text->find(what, at)) {
@@ -35,7 +38,9 @@ TargetPathPage::TargetPathPage(InstallerContext& context, const InstallCheckerSt
       profile_(profile),
       rights_(context.data->properties, *context.runner, *context.logger, *context.exit,
               context.data->variables.Get("APP_NAME").value_or(""), std::move(open_files_tools),
-              profile) {}
+              profile) {
+  RegisterUninstallEntryCleanup(context, state);
+}
 
 std::string TargetPathPage::FieldPath() const {
   const InstallData& data = *context_.data;
@@ -59,8 +64,16 @@ std::string TargetPathPage::FieldPath() const {
   return home + separator + profile_.name;
 }
 
-bool TargetPathPage::Validate(const std::string& text, Prompt& prompt, const ShowPath& show) {
+bool TargetPathPage::Validate(const std::string& typed, Prompt& prompt, const ShowPath& show) {
   InstallData& data = *context_.data;
+  std::string text = typed;
+  // On macOS the product is an application bundle: whatever is typed names
+  // one.
+  if (data.properties.IsMac() && !text.ends_with(kBundleSuffix)) {
+    text += kBundleSuffix;
+    show(text);
+    data.variables.Set(kInstallPathVariable, text);
+  }
   const MessageTable& messages = data.messages;
   const TargetPathChecks checks(data, writable_, profile_);
   // Every check looks at the directory that will be used: the typed text
@@ -98,9 +111,14 @@ bool TargetPathPage::Validate(const std::string& text, Prompt& prompt, const Sho
     return false;
   }
   data.variables.Set(kInstallPathVariable, path);
-  return rights_.Check(path, [&prompt](const std::string& title, const std::string& report) {
-    prompt.Message(Prompt::Type::kError, title, report);
-  });
+  if (!rights_.Check(path, [&prompt](const std::string& title, const std::string& report) {
+        prompt.Message(Prompt::Type::kError, title, report);
+      })) {
+    return false;
+  }
+  UpdateRegistryUninstall(path, data, context_.registry,
+                          state_ != nullptr && state_->install_for_current_user());
+  return true;
 }
 
 void TargetPathPage::Save(const std::string& text) {

@@ -26,7 +26,10 @@ class TargetPathPage {
   // `context` and `state` (may be null: not a per-user installation) must
   // outlive the page. `writable` as for TargetPathChecks; `env` looks up
   // environment variables (empty: the process environment). `profile` names
-  // the product and decides whether per-user installations exist.
+  // the product and decides whether per-user installations exist. On Windows
+  // with a registry the page points it at the uninstall entry's hive and
+  // registers the rewrite of its uninstall command at installer exit
+  // (uninstall_registry_entry.h).
   TargetPathPage(
       InstallerContext& context, const InstallCheckerState* state,
       TargetPathChecks::WritableTest writable = {}, EnvLookup env = {},
@@ -45,7 +48,9 @@ class TargetPathPage {
   // per-user rule nor %LOCALAPPDATA%: the home directory on every system.
   std::string FieldPath() const;
 
-  // Next: the field's `text` made absolute (TargetPathChecks::Normalize,
+  // Next: on macOS first ".app" appended to `text` unless it ends so (shown
+  // through `show` and set as INSTALL_PATH at once); then the field's text
+  // made absolute (TargetPathChecks::Normalize,
   // relative paths from the user's start directory), then, stopping at the
   // first that refuses:
   //   an existing file            error "PathInputPanel.isfile"
@@ -56,7 +61,8 @@ class TargetPathPage {
   //   bad directory syntax        error "TargetPanel.syntax.error"
   // INSTALL_PATH is then set to the absolute path and InstallationRights
   // decides, its reports as error dialogs with their titles; an accepted
-  // directory has had its earlier installation removed. Every dialog goes
+  // directory has had its earlier installation removed and, on Windows, the
+  // uninstall entry's name chosen (UpdateRegistryUninstall). Every dialog goes
   // through `prompt`. When the probe copy cannot be made, exit status 1 is
   // requested from the context and the result is false: the wizard must end.
   bool Validate(const std::string& text, Prompt& prompt, const ShowPath& show);
