@@ -1,24 +1,42 @@
 #ifndef RUNTIME_RUNTIME_REGISTRATIONS_H_
 #define RUNTIME_RUNTIME_REGISTRATIONS_H_
 
+#include <memory>
+
+#include "framework/base/dynamic_variables.h"
 #include "framework/install/listener_factory.h"
 #include "framework/uninstall/uninstaller_listener_factory.h"
 #include "runtime/install_checker.h"
 #include "runtime/install_checker_state.h"
+#include "runtime/shell32.h"
 #include "runtime/uninstall_checker.h"
 
 namespace tarvenix {
 
 // Registers the maker's installer listeners with the framework: the class
-// name of InstallChecker makes an InstallChecker over `state`. `state` and
-// `options` must outlive every listener made.
+// name of InstallChecker makes an InstallChecker over `state`, and the
+// framework's registry listener decides its conditions by
+// InstallModeConditions over `state`. `state` and `options` must outlive
+// every listener made.
 void RegisterRuntimeListeners(ListenerFactory* factory, InstallCheckerState* state,
                               InstallChecker::Options options = {});
 
+// The condition the registry specification's groups name:
+// "installForCurrentUser" is the install mode that the installation listener
+// settled in `state` (read when decided, after the start-up); any other id is
+// one of the framework's built-in conditions. `state` must outlive it.
+inline constexpr const char* kInstallForCurrentUserCondition = "installForCurrentUser";
+ConditionEvaluator InstallModeConditions(const InstallCheckerState& state,
+                                         const SystemProperties& properties);
+
 // Registers the maker's uninstallation listeners: the class name of
-// UninstallChecker makes an UninstallChecker with `options`.
-void RegisterRuntimeUninstallerListeners(UninstallerListenerFactory* factory,
-                                         UninstallChecker::Options options = {});
+// UninstallChecker makes an UninstallChecker with `options`; without an
+// association notice of their own, with the shell notice over the running
+// uninstaller archive (association_notice.h) through `notify_library` (null:
+// the system's dynamic loader).
+void RegisterRuntimeUninstallerListeners(
+    UninstallerListenerFactory* factory, UninstallChecker::Options options = {},
+    std::shared_ptr<NativeNotifyLibrary> notify_library = nullptr);
 
 }  // namespace tarvenix
 
