@@ -21,7 +21,7 @@ bool ParseDword(std::string_view text, uint32_t* out) {
   return ec == std::errc() && ptr == end;
 }
 
-bool ParseValue(const pugi::xml_node& node, RegistryValue* value, std::string* problem) {
+bool ParseValue(const pugi::xml_node& node, RegistrySpecValue* value, std::string* problem) {
   value->name = node.attribute("name").value();
   const std::string where = "value '" + value->name + "'";
   const pugi::xml_attribute key_path = node.attribute("keypath");
@@ -48,10 +48,10 @@ bool ParseValue(const pugi::xml_node& node, RegistryValue* value, std::string* p
     return false;
   }
   if (string_value) {
-    value->kind = RegistryValue::Kind::kString;
+    value->kind = RegistrySpecValue::Kind::kString;
     value->string_value = string_value.value();
   } else {
-    value->kind = RegistryValue::Kind::kDword;
+    value->kind = RegistrySpecValue::Kind::kDword;
     if (!ParseDword(dword_value.value(), &value->dword_value)) {
       *problem = where + ": dword \"" + dword_value.value() + "\" is not a 32-bit number";
       return false;
@@ -88,7 +88,7 @@ bool ParseRegistrySpec(std::string_view bytes, std::string_view name, RegistrySp
     }
     pack.condition = pack_node.attribute("condition").value();
     for (pugi::xml_node value_node : pack_node.children("value")) {
-      RegistryValue value;
+      RegistrySpecValue value;
       std::string problem;
       if (!ParseValue(value_node, &value, &problem)) {
         if (err) *err = std::string(name) + ": pack '" + pack.name + "': " + problem;

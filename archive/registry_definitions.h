@@ -23,7 +23,7 @@ namespace tarvenix {
 
 enum class RegistryRoot { kLocalMachine, kCurrentUser };
 
-struct RegistryValue {
+struct RegistrySpecValue {
   enum class Kind { kString, kDword };
 
   std::string name;
@@ -40,7 +40,7 @@ struct RegistryPack {
   // As written: a condition id, negated by a leading "!"
   // ("installForCurrentUser", "!installForCurrentUser"); empty when absent.
   std::string condition;
-  std::vector<RegistryValue> values;  // document order
+  std::vector<RegistrySpecValue> values;  // document order
 };
 
 struct RegistrySpec {

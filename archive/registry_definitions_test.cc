@@ -39,7 +39,7 @@ TEST(RegistrySpecTest, ParsesPacksAndValuesInOrder) {
   EXPECT_EQ(spec.packs[0].condition, "!installForCurrentUser");
   EXPECT_EQ(spec.packs[2].condition, "installForCurrentUser");
 
-  using K = RegistryValue::Kind;
+  using K = RegistrySpecValue::Kind;
   const struct {
     size_t pack, index;
     const char* name;
@@ -71,7 +71,7 @@ TEST(RegistrySpecTest, ParsesPacksAndValuesInOrder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.pack) + "/" + std::to_string(c.index));
     ASSERT_LT(c.index, spec.packs[c.pack].values.size());
-    const RegistryValue& v = spec.packs[c.pack].values[c.index];
+    const RegistrySpecValue& v = spec.packs[c.pack].values[c.index];
     EXPECT_EQ(v.name, c.name);
     EXPECT_EQ(v.key_path, c.key_path);
     EXPECT_EQ(v.root, c.root);

@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "framework/base/hand_over.h"
@@ -30,6 +31,7 @@
 #include "panels/uninstaller_desktop_entry.h"
 #include "runtime/install_checker.h"
 #include "runtime/install_checker_state.h"
+#include "runtime/install_mode_dialog_maker.h"
 #include "runtime/main_entry.h"
 #include "runtime/runtime_registrations.h"
 
@@ -87,18 +89,22 @@ int Run(const tarvenix::HandOver& hand_over) {
         options);
   }
 
-  // The listeners' shared results live as long as the run.
+  // The listeners' shared results live as long as the run, and so does the
+  // install-mode chooser's window (a graphical run on Windows only).
   tarvenix::InstallCheckerState install_checker_state;
+  std::unique_ptr<tarvenix::InstallModeDialog> install_mode_dialog;
   tarvenix::InstallerRunOptions options;
   options.line_editing =
       tarvenix::ConsoleLineEditingAllowed(tarvenix::SystemProperties(hand_over.properties));
   return tarvenix::RunInstaller(
       hand_over,
-      [&install_checker_state, &hand_over](tarvenix::InstallerContext& context,
-                                           tarvenix::ListenerFactory& listeners,
-                                           tarvenix::PanelRegistry& pages) {
+      [&install_checker_state, &install_mode_dialog, &hand_over](
+          tarvenix::InstallerContext& context, tarvenix::ListenerFactory& listeners,
+          tarvenix::PanelRegistry& pages) {
         tarvenix::InstallChecker::Options checker;
         checker.user_args = hand_over.user_args;
+        install_mode_dialog = tarvenix::MakeInstallModeDialog(*context.data);
+        checker.dialog = install_mode_dialog.get();
         tarvenix::RegisterRuntimeListeners(&listeners, &install_checker_state, checker);
         tarvenix::RegisterTarvenixPages(&pages, &install_checker_state);
         tarvenix::WatchProductOutsideFiles(context);

@@ -31,6 +31,7 @@
 #include "framework/install/installer_verify.h"
 #include "framework/install/installer_version.h"
 #include "framework/install/instance_lock.h"
+#include "framework/install/registry_installer_listener.h"
 #include "framework/install/unpack_step.h"
 
 namespace tarvenix {
@@ -435,6 +436,9 @@ int Install(const CommandLine& cl, const NamedFiles& files, const HandOver& hand
                        locked ? &lock : nullptr, temp_dir);
   ListenerFactory listener_factory;
   PanelRegistry pages;
+  // The framework's own listeners first: the maker's registrations may
+  // replace them (with conditions of the maker's own, say).
+  RegisterRegistryInstallerListener(&listener_factory, BuiltInConditions(data.properties));
   if (registrations) registrations(services.context, listener_factory, pages);
   InstallerListeners listeners;
   if (std::optional<int> end = StartListeners(archive->resources(), listener_factory, services,

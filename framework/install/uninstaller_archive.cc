@@ -115,7 +115,10 @@ bool WriteEntries(const UninstallerArchiveInput& input, ZipWriter* writer, std::
   return copier.Add(kInstallLogEntry, EncodeInstallLog(input.log), err) &&
          copier.Add(kJarLocationEntry, input.installer_path + "\n", err) &&
          copier.Add(kExecutablesEntry, executables, err) &&
-         copier.Add(kUninstallerListenersEntry, listener_records, err) && writer->Finish(err);
+         copier.Add(kUninstallerListenersEntry, listener_records, err) &&
+         (input.registry_changes.empty() ||
+          copier.Add(kRegistryChangesEntry, EncodeRegistryChanges(input.registry_changes), err)) &&
+         writer->Finish(err);
 }
 
 }  // namespace
@@ -162,6 +165,7 @@ bool MakeUninstallerArchiveInput(const InstallData& data, UninstallerArchiveInpu
   in.log.install_path = NormalizeInstallDir(data.variables.Get("INSTALL_PATH").value_or(""));
   in.log.files = data.uninstall.Files();
   in.executables = data.uninstall.Executables();
+  in.registry_changes = data.uninstall.RegistryChanges();
   in.properties = data.properties;
   *input = std::move(in);
   return true;

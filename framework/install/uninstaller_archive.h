@@ -9,6 +9,7 @@
 #include "archive/executable_file_record.h"
 #include "archive/zip_reader.h"
 #include "common/file_system.h"
+#include "framework/base/registry_changes.h"
 #include "framework/base/system_properties.h"
 #include "framework/files/install_log.h"
 #include "framework/unpack/install_data.h"
@@ -36,7 +37,9 @@ namespace tarvenix {
 //     UNINSTALL-stage ExecutableFile records (archive/executable_file_record.h);
 //  7. "uninstallerListeners": an object stream of one java.util.ArrayList of
 //     CustomData records (archive/custom_data_record.h), the UNINSTALLER_LISTENER
-//     records of "customData" with their class names and OS constraints.
+//     records of "customData" with their class names and OS constraints;
+//  8. "registryChanges", only when the installation changed the registry:
+//     what the uninstaller takes back (framework/base/registry_changes.h).
 //
 // A name that an earlier entry already took is not added again. Entries keep
 // their compressed bytes when they are deflated in the installer archive.
@@ -61,6 +64,7 @@ inline constexpr char kInstallLogEntry[] = "install.log";
 inline constexpr char kJarLocationEntry[] = "jarlocation.log";
 inline constexpr char kExecutablesEntry[] = "executables";
 inline constexpr char kUninstallerListenersEntry[] = "uninstallerListeners";
+inline constexpr char kRegistryChangesEntry[] = "registryChanges";
 
 struct UninstallerArchiveInput {
   const ZipReader* installer = nullptr;  // the running installer archive
@@ -70,6 +74,7 @@ struct UninstallerArchiveInput {
   std::vector<CustomDataRecord> custom_data;
   InstallLog log;
   std::vector<ExecutableFileRecord> executables;  // UNINSTALL stage
+  std::vector<RegistryChange> registry_changes;
   SystemProperties properties;
   LogSink log_sink;  // empty: standard error
 };

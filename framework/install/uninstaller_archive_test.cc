@@ -92,7 +92,8 @@ struct Built {
   std::string output;
 };
 
-void Build(const FixtureInstaller& installer, const std::string& os_name, Built* built) {
+void Build(const FixtureInstaller& installer, const std::string& os_name, Built* built,
+           const std::vector<RegistryChange>& registry_changes = {}) {
   std::string err;
   const std::string archive = built->tmp.Path("installer.jar");
   ASSERT_TRUE(test::WriteFixtureInstaller(installer, archive, &err)) << err;
@@ -107,6 +108,7 @@ void Build(const FixtureInstaller& installer, const std::string& os_name, Built*
   cleanup.path = built->tmp.Path("inst/cleanup.sh");
   cleanup.arg_list = {"--quiet"};
   data.uninstall.AddExecutable(cleanup);
+  for (const RegistryChange& change : registry_changes) data.uninstall.AddRegistryChange(change);
 
   UninstallerArchiveInput input;
   ASSERT_TRUE(MakeUninstallerArchiveInput(data, &input, &err)) << err;
@@ -204,6 +206,26 @@ TEST(UninstallerArchiveTest, WindowsPrefixesAndListenerClassesOnlyWhenTheyApply)
     EXPECT_EQ(std::count(names.begin(), names.end(), "com/coi/tools/os/Registry.class"), 1);
     EXPECT_EQ(at("com/izforge/izpack/installer/Unpacker.class"), end);
     EXPECT_EQ(at("com/bv/lumivane/install/InstallChecker.class"), end);
+  }
+}
+
+TEST(UninstallerArchiveTest, TheRegistryChangesOfTheInstallationTravelWithIt) {
+  using Root = RegistryHandler::Root;
+  const std::vector<RegistryChange> changes = {
+      {RegistryChange::Kind::kKeyCreated, Root::kCurrentUser, "SOFTWARE\\Classes\\.ioc", ""},
+      {RegistryChange::Kind::kValueSet, Root::kCurrentUser, "SOFTWARE\\Classes\\.ioc", ""}};
+  for (bool changed : {false, true}) {
+    SCOPED_TRACE(changed);
+    Built built;
+    ASSERT_NO_FATAL_FAILURE(Build(Installer(CustomData()), "Windows 10", &built,
+                                  changed ? changes : std::vector<RegistryChange>{}));
+    std::string err;
+    std::optional<ZipReader> zip = ZipReader::Open(built.output, &err);
+    ASSERT_TRUE(zip) << err;
+    EXPECT_EQ(EntryNames(*zip).back(), changed ? "registryChanges" : "uninstallerListeners");
+    UninstallerData data;
+    ASSERT_TRUE(ReadUninstallerData(*zip, &data, &err)) << err;
+    EXPECT_EQ(data.registry_changes, changed ? changes : std::vector<RegistryChange>{});
   }
 }
 

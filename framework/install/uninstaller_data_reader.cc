@@ -59,6 +59,14 @@ bool ReadUninstallerData(const ZipReader& archive, UninstallerData* out, std::st
     *err = archive.path() + ": " + *err;
     return false;
   }
+  if (const ZipEntry* changes = archive.Find(kRegistryChangesEntry)) {
+    std::string text;
+    if (!archive.ReadToString(*changes, kMaxEntrySize, &text, err) ||
+        !DecodeRegistryChanges(text, kRegistryChangesEntry, &data.registry_changes, err)) {
+      *err = archive.path() + ": " + *err;
+      return false;
+    }
+  }
   if (location.ends_with('\n')) location.pop_back();
   data.installer_path = std::move(location);
   *out = std::move(data);

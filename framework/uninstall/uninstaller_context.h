@@ -1,10 +1,14 @@
 #ifndef FRAMEWORK_UNINSTALL_UNINSTALLER_CONTEXT_H_
 #define FRAMEWORK_UNINSTALL_UNINSTALLER_CONTEXT_H_
 
+#include <string>
+#include <vector>
+
 #include "framework/base/exit_request.h"
 #include "framework/base/housekeeper.h"
 #include "framework/base/logger.h"
 #include "framework/base/process_runner.h"
+#include "framework/base/registry_changes.h"
 #include "framework/base/registry_handler.h"
 #include "framework/base/system_properties.h"
 #include "framework/base/ui_style.h"
@@ -19,6 +23,7 @@ namespace tarvenix {
 // every listener; the pointers marked "may be null" are absent in some runs.
 struct UninstallerContext {
   const InstallLog* log = nullptr;  // the installation log of the archive
+  std::string archive_path;         // the running uninstaller archive
   const SystemProperties* properties = nullptr;
   Logger* logger = nullptr;
   Prompt* prompt = nullptr;
@@ -29,6 +34,9 @@ struct UninstallerContext {
   UiStyle* ui_style = nullptr;
   UninstallerUi* ui = nullptr;
   RegistryHandler* registry = nullptr;  // may be null: none off Windows
+  // What the installation changed in the registry (uninstaller archive's
+  // "registryChanges"). May be null: nothing recorded.
+  const std::vector<RegistryChange>* registry_changes = nullptr;
 };
 
 }  // namespace tarvenix

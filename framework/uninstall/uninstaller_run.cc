@@ -19,6 +19,7 @@
 #include "framework/install/instance_lock.h"
 #include "framework/install/uninstaller_data_reader.h"
 #include "framework/uninstall/graphical_uninstaller.h"
+#include "framework/uninstall/registry_uninstaller_listener.h"
 #include "framework/uninstall/uninstaller_command_line.h"
 #include "framework/uninstall/uninstaller_deletion.h"
 #include "framework/uninstall/uninstaller_ownership.h"
@@ -152,6 +153,8 @@ struct UninstallServices {
         prompt(*console, messages),
         properties(hand_over.properties) {
     context.log = &data.log;
+    context.registry_changes = &data.registry_changes;
+    context.archive_path = hand_over.archive;
     context.properties = &properties;
     context.logger = &logger;
     context.prompt = frontend != nullptr ? &frontend->prompt() : &prompt;
@@ -339,6 +342,9 @@ int RunUninstaller(const HandOver& hand_over, const UninstallerRegistrations& re
   UninstallServices services(hand_over, options, data, messages, logger, frontend.get(),
                              graphical.get());
   UninstallerListenerFactory factory;
+  // The framework's own listeners first: the maker's registrations may
+  // replace them.
+  RegisterRegistryUninstallerListener(&factory);
   if (registrations) registrations(services.context, factory);
   RunListeners owned;
   owned.graphical = graphical.get();

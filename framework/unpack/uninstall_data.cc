@@ -17,6 +17,16 @@ void UninstallData::AddExecutable(const ExecutableFileRecord& executable) {
   executables_.push_back(executable);
 }
 
+void UninstallData::AddRegistryChange(RegistryChange change) {
+  std::lock_guard lock(mutex_);
+  registry_changes_.push_back(std::move(change));
+}
+
+std::vector<RegistryChange> UninstallData::RegistryChanges() const {
+  std::lock_guard lock(mutex_);
+  return registry_changes_;
+}
+
 std::vector<std::string> UninstallData::Files() const {
   std::lock_guard lock(mutex_);
   return files_;
