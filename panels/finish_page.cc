@@ -80,10 +80,11 @@ void FinishPage::OfferProblemReport(Prompt& prompt, const ChooseFile& choose) {
 
 void FinishPage::CloseInstallation(Prompt& prompt, const ChooseFile& choose) {
   InstallData& data = *context_.data;
-  if (succeeded()) ExportInstallDirectory();
+  if (succeeded() && profile_.exports_install_path) ExportInstallDirectory();
   OfferProblemReport(prompt, choose);
   WriteFinishUninstallEntries(
-      data, state_ != nullptr ? state_->install_path() : std::optional<std::string>());
+      data, state_ != nullptr ? state_->install_path() : std::optional<std::string>(), profile_);
+  if (!profile_.writes_analytics_preference) return;
   JavaUserPreferences preferences =
       JavaUserPreferences::FromProperties(data.properties, WritingFileSystem(context_));
   std::string err;

@@ -14,12 +14,13 @@
 
 namespace tarvenix {
 
-void WriteFinishUninstallEntries(InstallData& data, const std::optional<std::string>& base) {
+void WriteFinishUninstallEntries(InstallData& data, const std::optional<std::string>& base,
+                                 const ProductProfile& profile) {
   std::string err;
-  if (!WriteUninstallerDesktopEntry(data.properties, base, data.uninstall, &err)) {
+  if (!WriteUninstallerDesktopEntry(data.properties, base, data.uninstall, &err, profile)) {
     PrintErrorLine(err);
   }
-  RegisterProductMenuEntry(data.properties, data.uninstall);
+  RegisterProductMenuEntry(data.properties, data.uninstall, profile);
 }
 
 void QXFinishConsolePanel::SaveAnswerFile(InstallData& /*data*/, const std::string& path,
@@ -69,7 +70,7 @@ bool QXFinishConsolePanel::Run(InstallData& data, Console& console) {
 
 bool QXFinishConsolePanel::RunWithProperties(
     InstallData& data, const std::map<std::string, std::string>& /*properties*/) {
-  RegisterProductMenuEntry(data.properties, data.uninstall);
+  RegisterProductMenuEntry(data.properties, data.uninstall, profile_);
   return true;
 }
 
@@ -77,8 +78,11 @@ void QXFinishConsolePanel::CloseInstallation(InstallData& data, Console& console
   if (data.install_success) {
     console.Println("Installation was successful");
     console.Println("application installed on " + data.variables.Get("INSTALL_PATH").value_or(""));
-    if (std::optional<bool> enabled =
-            ProductAnalyticsSetting(data.variables.Get(kAnalyticsVariable))) {
+    std::optional<bool> enabled;
+    if (profile_.writes_analytics_preference) {
+      enabled = ProductAnalyticsSetting(data.variables.Get(kAnalyticsVariable));
+    }
+    if (enabled) {
       JavaUserPreferences preferences =
           JavaUserPreferences::FromProperties(data.properties, WritingFileSystem(context_));
       std::string err;
@@ -92,8 +96,8 @@ void QXFinishConsolePanel::CloseInstallation(InstallData& data, Console& console
   }
   const std::optional<std::string> executable_dir =
       state_ != nullptr ? state_->install_path() : std::optional<std::string>();
-  WriteFinishUninstallEntries(data, executable_dir);
-  if (data.properties.IsWindows()) {
+  WriteFinishUninstallEntries(data, executable_dir, profile_);
+  if (data.properties.IsWindows() && profile_.exports_install_path) {
     // The installation directory first, then the main executable's, so that
     // the variable ends naming where the product actually starts from.
     const bool for_current_user = state_ != nullptr && state_->install_for_current_user();

@@ -29,12 +29,15 @@ bool IsBlank(const std::string& text) {
 
 QXTargetConsolePanel::QXTargetConsolePanel(InstallerContext& context, LinePrinter error_line,
                                            TargetPathChecks::WritableTest writable,
-                                           std::vector<std::string> open_files_tools)
+                                           std::vector<std::string> open_files_tools,
+                                           const ProductProfile& profile)
     : context_(context),
       error_line_(std::move(error_line)),
       writable_(std::move(writable)),
+      profile_(profile),
       rights_(context.data->properties, *context.runner, *context.logger, *context.exit,
-              context.data->variables.Get("APP_NAME").value_or(""), std::move(open_files_tools)) {}
+              context.data->variables.Get("APP_NAME").value_or(""), std::move(open_files_tools),
+              profile) {}
 
 QXTargetConsolePanel::Overwrite QXTargetConsolePanel::AskOverwrite(const InstallData& data,
                                                                    Console& console) {
@@ -84,7 +87,7 @@ std::string QXTargetConsolePanel::Offered(const InstallData& data,
 }
 
 bool QXTargetConsolePanel::Run(InstallData& data, Console& console) {
-  TargetPathChecks checks(data, writable_);
+  TargetPathChecks checks(data, writable_, profile_);
   const std::string home = data.properties.user_home();
   ReportChannel report =
       LineReportChannel([&console](const std::string& line) { console.Println(line); });
@@ -116,7 +119,7 @@ bool QXTargetConsolePanel::Run(InstallData& data, Console& console) {
     // leading "~" would have made of the typed text.
     if (rights_.Check(path, report)) {
       data.variables.Set(kInstallPathVariable, path);
-      UpdateRegistryUninstall(path, data, context_.registry, ForCurrentUser());
+      UpdateRegistryUninstall(path, data, context_.registry, ForCurrentUser(), profile_);
       return true;
     }
     if (context_.exit->status()) return false;
@@ -133,7 +136,7 @@ bool QXTargetConsolePanel::RunWithProperties(InstallData& data,
   // Checked after substitution and normalisation: the directory checked and
   // emptied must be the one the installation then goes to and records.
   std::string path =
-      TargetPathChecks(data, writable_).Normalize(data.variables.Replace(it->second));
+      TargetPathChecks(data, writable_, profile_).Normalize(data.variables.Replace(it->second));
   if (data.properties.IsMac() && !path.ends_with(kBundleResources)) path += kBundleResources;
   if (TargetPathChecks::HoldsIncompatibleInstallation(path)) {
     error_line_(data.messages.Get("TargetPanel.incompatibleInstallation"));
@@ -141,14 +144,14 @@ bool QXTargetConsolePanel::RunWithProperties(InstallData& data,
   }
   if (!rights_.Check(path, LineReportChannel(error_line_))) return false;
   data.variables.Set(kInstallPathVariable, path);
-  UpdateRegistryUninstall(path, data, context_.registry, ForCurrentUser());
+  UpdateRegistryUninstall(path, data, context_.registry, ForCurrentUser(), profile_);
   return true;
 }
 
 bool QXTargetConsolePanel::GenerateOptions(InstallData& data, OptionsTemplate* tmpl) {
   // The path the interactive page would offer, so that the template installs
   // where a user pressing Enter would.
-  (*tmpl)[kInstallPathVariable] = {Offered(data, TargetPathChecks(data, writable_)),
+  (*tmpl)[kInstallPathVariable] = {Offered(data, TargetPathChecks(data, writable_, profile_)),
                                    "the directory to install into"};
   return true;
 }

@@ -15,7 +15,8 @@
 
 namespace tarvenix {
 
-// The console form of the installation-path page.
+// The console form of the installation-path page, for the product of its
+// profile (the default offered, the earlier-installation check).
 //
 // Interactive: offers TargetPathChecks::ConsoleDefault() with "Select target
 // path [DEFAULT] " through the location prompt, replaces variables in the
@@ -49,7 +50,8 @@ class QXTargetConsolePanel : public ConsolePanel {
   explicit QXTargetConsolePanel(
       InstallerContext& context, LinePrinter error_line = PrintErrorLine,
       TargetPathChecks::WritableTest writable = {},
-      std::vector<std::string> open_files_tools = InstallationRights::DefaultOpenFilesTools());
+      std::vector<std::string> open_files_tools = InstallationRights::DefaultOpenFilesTools(),
+      const ProductProfile& profile = kTarvenixProfile);
 
   // The installation kind (per-user or machine-wide) that decides the
   // registry hive of the uninstall entry on Windows; none: machine-wide.
@@ -83,6 +85,7 @@ class QXTargetConsolePanel : public ConsolePanel {
 
   LinePrinter error_line_;
   TargetPathChecks::WritableTest writable_;
+  const ProductProfile& profile_;
   InstallationRights rights_;
   const InstallCheckerState* state_ = nullptr;
   AdminChecker::EnvLookup env_;

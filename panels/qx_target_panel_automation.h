@@ -14,7 +14,8 @@
 
 namespace tarvenix {
 
-// The unattended form of the installation-path page. The replay takes the
+// The unattended form of the installation-path page, for the product of its
+// profile (the earlier-installation check). The replay takes the
 // `installpath` child of the page's element, replaces its variables,
 // normalises it as the console normalises a typed answer and sets
 // INSTALL_PATH to it, unless the directory holds an incompatible installation
@@ -33,7 +34,8 @@ class QXTargetPanelAutomation : public PanelAutomation {
   // stream.
   explicit QXTargetPanelAutomation(
       InstallerContext& context, LinePrinter error_line = PrintErrorLine,
-      std::vector<std::string> open_files_tools = InstallationRights::DefaultOpenFilesTools());
+      std::vector<std::string> open_files_tools = InstallationRights::DefaultOpenFilesTools(),
+      const ProductProfile& profile = kTarvenixProfile);
 
   // The installation kind (per-user or machine-wide) that decides the
   // registry hive of the uninstall entry on Windows (none: machine-wide);
@@ -57,6 +59,7 @@ class QXTargetPanelAutomation : public PanelAutomation {
   LinePrinter error_line_;
   InstallationRights rights_;
   const InstallCheckerState* state_ = nullptr;
+  const ProductProfile& profile_;
 };
 
 }  // namespace tarvenix

@@ -10,7 +10,6 @@
 namespace tarvenix {
 namespace {
 
-constexpr char kProductDirectoryName[] = "Tarvenix";
 constexpr char kBundleResources[] = "/Contents/Resources";
 constexpr char kBundleSuffix[] = ".app";
 
@@ -30,20 +29,23 @@ std::optional<std::string> ProcessEnv(const std::string& name) {
 
 TargetPathPage::TargetPathPage(InstallerContext& context, const InstallCheckerState* state,
                                TargetPathChecks::WritableTest writable, EnvLookup env,
-                               std::vector<std::string> open_files_tools)
+                               std::vector<std::string> open_files_tools,
+                               const ProductProfile& profile)
     : context_(context),
       state_(state),
       writable_(std::move(writable)),
       env_(env ? std::move(env) : EnvLookup(ProcessEnv)),
+      profile_(profile),
       rights_(context.data->properties, *context.runner, *context.logger, *context.exit,
-              context.data->variables.Get("APP_NAME").value_or(""), std::move(open_files_tools)) {
-  RegisterUninstallEntryCleanup(context, state);
+              context.data->variables.Get("APP_NAME").value_or(""), std::move(open_files_tools),
+              profile) {
+  RegisterUninstallEntryCleanup(context, state, profile);
 }
 
 std::string TargetPathPage::FieldPath() const {
   const InstallData& data = *context_.data;
   const SystemProperties& properties = data.properties;
-  const TargetPathChecks checks(data, writable_);
+  const TargetPathChecks checks(data, writable_, profile_);
   std::string path = checks.CurrentPath();
   if (properties.IsMac()) EraseAll(&path, "Halvoria/");
   EraseAll(&path, kBundleResources);
@@ -51,15 +53,15 @@ std::string TargetPathPage::FieldPath() const {
   const std::string home = properties.user_home();
   // Without a known home directory nothing lies inside it.
   const bool inside_home = !home.empty() && path.find(home) != std::string::npos;
-  const bool for_current_user = state_ != nullptr && state_->install_for_current_user();
+  const bool for_current_user =
+      profile_.per_user_installation && state_ != nullptr && state_->install_for_current_user();
   if (!inside_home && checks.IsWritable(path) && !for_current_user) return path;
 
   const std::string separator = properties.file_separator();
-  if (properties.IsWindows()) {
-    return env_("LOCALAPPDATA").value_or("") + separator + "Programs" + separator +
-           kProductDirectoryName;
+  if (properties.IsWindows() && profile_.per_user_installation) {
+    return env_("LOCALAPPDATA").value_or("") + separator + "Programs" + separator + profile_.name;
   }
-  return home + separator + kProductDirectoryName;
+  return home + separator + profile_.name;
 }
 
 bool TargetPathPage::Validate(const std::string& typed, Prompt& prompt, const ShowPath& show) {
@@ -73,7 +75,7 @@ bool TargetPathPage::Validate(const std::string& typed, Prompt& prompt, const Sh
     data.variables.Set(kInstallPathVariable, text);
   }
   const MessageTable& messages = data.messages;
-  const TargetPathChecks checks(data, writable_);
+  const TargetPathChecks checks(data, writable_, profile_);
   // Every check looks at the directory that will be used: the typed text
   // taken from where the user started the installer, "~" expanded, "." and
   // ".." resolved.

@@ -10,13 +10,15 @@
 namespace tarvenix {
 
 // Registers the maker's installer listeners with the framework: the class
-// name of InstallChecker makes an InstallChecker over `state`. `state` and
+// names of InstallChecker and InstallCheckerScoutrel make an InstallChecker
+// over `state` with the product's profile. `state` and
 // `options` must outlive every listener made.
 void RegisterRuntimeListeners(ListenerFactory* factory, InstallCheckerState* state,
                               InstallChecker::Options options = {});
 
-// Registers the maker's uninstallation listeners: the class name of
-// UninstallChecker makes an UninstallChecker with `options`.
+// Registers the maker's uninstallation listeners: the class names of
+// UninstallChecker and UninstallCheckerScoutrel make an UninstallChecker with
+// `options` and the product's profile.
 void RegisterRuntimeUninstallerListeners(UninstallerListenerFactory* factory,
                                          UninstallChecker::Options options = {});
 
