@@ -119,7 +119,7 @@ bool QXTargetConsolePanel::Run(InstallData& data, Console& console) {
     // leading "~" would have made of the typed text.
     if (rights_.Check(path, report)) {
       data.variables.Set(kInstallPathVariable, path);
-      UpdateRegistryUninstall(path, data, context_.registry, ForCurrentUser());
+      UpdateRegistryUninstall(path, data, context_.registry, ForCurrentUser(), profile_);
       return true;
     }
     if (context_.exit->status()) return false;
@@ -144,7 +144,7 @@ bool QXTargetConsolePanel::RunWithProperties(InstallData& data,
   }
   if (!rights_.Check(path, LineReportChannel(error_line_))) return false;
   data.variables.Set(kInstallPathVariable, path);
-  UpdateRegistryUninstall(path, data, context_.registry, ForCurrentUser());
+  UpdateRegistryUninstall(path, data, context_.registry, ForCurrentUser(), profile_);
   return true;
 }
 

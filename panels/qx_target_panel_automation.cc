@@ -14,11 +14,12 @@ QXTargetPanelAutomation::QXTargetPanelAutomation(InstallerContext& context, Line
       error_line_(std::move(error_line)),
       rights_(context.data->properties, *context.runner, *context.logger, *context.exit,
               context.data->variables.Get("APP_NAME").value_or(""), std::move(open_files_tools),
-              profile) {}
+              profile),
+      profile_(profile) {}
 
 void QXTargetPanelAutomation::AttachInstallState(const InstallCheckerState* state) {
   state_ = state;
-  RegisterUninstallEntryCleanup(context_, state);
+  RegisterUninstallEntryCleanup(context_, state, profile_);
 }
 
 void QXTargetPanelAutomation::CreateInstallationRecord(InstallData& data,
@@ -58,7 +59,7 @@ bool QXTargetPanelAutomation::RunAutomated(InstallData& data, const pugi::xml_no
     return false;
   }
   UpdateRegistryUninstall(path, data, context_.registry,
-                          state_ != nullptr && state_->install_for_current_user());
+                          state_ != nullptr && state_->install_for_current_user(), profile_);
   return ApplyAnswer(data, panel_root, err);
 }
 

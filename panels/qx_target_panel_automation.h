@@ -59,6 +59,7 @@ class QXTargetPanelAutomation : public PanelAutomation {
   LinePrinter error_line_;
   InstallationRights rights_;
   const InstallCheckerState* state_ = nullptr;
+  const ProductProfile& profile_;
 };
 
 }  // namespace tarvenix

@@ -43,10 +43,11 @@ std::string TargetPathChecks::ConsoleDefault(bool administrator) const {
   if (path.empty()) return in_home;
   // The home directory's own product directory is offered for anything inside it, so
   // that an odd earlier choice there is not offered again.
-  // On Windows a user who may not write the program directory gets it too.
   const bool inside_home = !home.empty() && path.find(home) != std::string::npos;
-  if (profile_.console_default_requires_writable)
+  if (profile_.console_default_requires_writable) {
     return inside_home || !IsWritable(path) ? in_home : path;
+  }
+  // On Windows a user who may not write the program directory gets it too.
   if (inside_home || (data_.properties.IsWindows() && !administrator)) return in_home;
   return path;
 }

@@ -39,7 +39,7 @@ TargetPathPage::TargetPathPage(InstallerContext& context, const InstallCheckerSt
       rights_(context.data->properties, *context.runner, *context.logger, *context.exit,
               context.data->variables.Get("APP_NAME").value_or(""), std::move(open_files_tools),
               profile) {
-  RegisterUninstallEntryCleanup(context, state);
+  RegisterUninstallEntryCleanup(context, state, profile);
 }
 
 std::string TargetPathPage::FieldPath() const {

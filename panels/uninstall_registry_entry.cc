@@ -10,9 +10,9 @@ constexpr char kUninstallerArchive[] = "uninstaller.jar";
 
 }  // namespace
 
-RegistryHandler::Root UninstallHive(bool for_current_user) {
-  return for_current_user ? RegistryHandler::Root::kCurrentUser
-                          : RegistryHandler::Root::kLocalMachine;
+RegistryHandler::Root UninstallHive(const ProductProfile& profile, bool for_current_user) {
+  return profile.per_user_installation && for_current_user ? RegistryHandler::Root::kCurrentUser
+                                                           : RegistryHandler::Root::kLocalMachine;
 }
 
 std::string ChooseUninstallName(RegistryHandler& registry, const std::string& product,
@@ -27,20 +27,23 @@ std::string ChooseUninstallName(RegistryHandler& registry, const std::string& pr
 }
 
 void UpdateRegistryUninstall(const std::string& install_path, InstallData& data,
-                             RegistryHandler* registry, bool for_current_user) {
+                             RegistryHandler* registry, bool for_current_user,
+                             const ProductProfile& profile) {
   if (!data.properties.IsWindows() || registry == nullptr) return;
-  registry->SetRoot(UninstallHive(for_current_user));
+  registry->SetRoot(UninstallHive(profile, for_current_user));
   const std::string name =
-      ChooseUninstallName(*registry, data.variables.Get("APP_NAME").value_or(""), install_path);
+      ChooseUninstallName(*registry, profile.uninstall_key_prefix, install_path);
   registry->SetUninstallName(name);
   data.variables.Set(kUninstallNameVariable, name);
 }
 
-std::string RewrittenUninstallString(const std::string& value, bool for_current_user) {
+std::string RewrittenUninstallString(const std::string& value, bool for_current_user,
+                                     const ProductProfile& profile) {
   const size_t jar = value.find(kJarOption);
   if (jar == std::string::npos) return value;
   std::string command = value.substr(jar + sizeof(kJarOption) - 1);
-  const std::string script = for_current_user ? "uninstall.bat" : "admin_uninstall.bat";
+  const std::string script =
+      !profile.per_user_installation || for_current_user ? "uninstall.bat" : "admin_uninstall.bat";
   const std::string archive = kUninstallerArchive;
   for (size_t at = command.find(archive); at != std::string::npos;
        at = command.find(archive, at + script.size())) {
@@ -49,7 +52,8 @@ std::string RewrittenUninstallString(const std::string& value, bool for_current_
   return command;
 }
 
-void UpdateRegistry(RegistryHandler& registry, bool for_current_user, Logger& logger) {
+void UpdateRegistry(RegistryHandler& registry, bool for_current_user, Logger& logger,
+                    const ProductProfile& profile) {
   const std::string key = kUninstallListKey + registry.GetUninstallName();
   std::string err;
   std::optional<RegistryValue> value = registry.GetValue(key, kUninstallStringValue, &err);
@@ -58,21 +62,24 @@ void UpdateRegistry(RegistryHandler& registry, bool for_current_user, Logger& lo
     return;
   }
   RegistryValue rewritten = *value;
-  rewritten.text = RewrittenUninstallString(value->text, for_current_user);
+  rewritten.text = RewrittenUninstallString(value->text, for_current_user, profile);
   if (!registry.SetValue(key, kUninstallStringValue, rewritten, &err)) {
     logger.Warning("Cannot rewrite the uninstall command: " + err);
   }
 }
 
-void RegisterUninstallEntryCleanup(InstallerContext& context, const InstallCheckerState* state) {
+void RegisterUninstallEntryCleanup(InstallerContext& context, const InstallCheckerState* state,
+                                   const ProductProfile& profile) {
   if (!context.data->properties.IsWindows() || context.registry == nullptr) return;
   const bool for_current_user = state != nullptr && state->install_for_current_user();
-  context.registry->SetRoot(UninstallHive(for_current_user));
+  context.registry->SetRoot(UninstallHive(profile, for_current_user));
   if (context.housekeeper == nullptr) return;
   RegistryHandler* registry = context.registry;
   Logger* logger = context.logger;
-  context.housekeeper->Register([registry, logger, state] {
-    UpdateRegistry(*registry, state != nullptr && state->install_for_current_user(), *logger);
+  const ProductProfile* product = &profile;
+  context.housekeeper->Register([registry, logger, state, product] {
+    UpdateRegistry(*registry, state != nullptr && state->install_for_current_user(), *logger,
+                   *product);
   });
 }
 

@@ -170,5 +170,32 @@ TEST(UninstallEntryExit, AMissingEntryIsOnlyLogged) {
   EXPECT_NE(lines[0].find("Cannot rewrite the uninstall command"), std::string::npos);
 }
 
+// The sibling product has no per-user installations: its entries live in the
+// machine hive under its own name, and run the uninstaller's plain script.
+TEST_F(UninstallEntryPageTest, AProductWithoutPerUserInstallationsUsesTheMachineHive) {
+  state_.set_install_for_current_user(true);
+  SetUninstallString(registry_, Root::kLocalMachine, "Scoutrel", "D:\\Other\\uninstall.bat");
+  QXTargetPanelAutomation form(
+      page_.context, [](const std::string&) {}, {tool_}, kScoutrelProfile);
+  form.AttachInstallState(&state_);
+  pugi::xml_document doc;
+  pugi::xml_node panel = doc.append_child("com.bv.lumivane.install.ScoutrelTargetPanel");
+  panel.append_child("installpath").text().set(tmp_.Path("inst").c_str());
+  std::string err;
+  ASSERT_TRUE(form.RunAutomated(data_, panel, &err)) << err;
+  EXPECT_EQ(registry_.GetRoot(), Root::kLocalMachine);
+  EXPECT_EQ(data_.variables.Get("UNINSTALL_NAME"), "Scoutrel(1)");
+
+  SetUninstallString(registry_, Root::kLocalMachine, "Scoutrel(1)",
+                     "\"C:\\S\\jre\\bin\\javaw.exe\" -jar \"C:\\S\\Uninstaller\\uninstaller.jar\"");
+  housekeeper_.RunCleanups();
+  EXPECT_EQ(UninstallString(registry_, Root::kLocalMachine, "Scoutrel(1)"),
+            "\"C:\\S\\Uninstaller\\uninstall.bat\"");
+  for (bool for_current_user : {false, true}) {
+    EXPECT_EQ(RewrittenUninstallString(kJavaCommand, for_current_user, kScoutrelProfile),
+              "\"C:\\Apps\\Tarvenix\\Uninstaller\\uninstall.bat\"");
+  }
+}
+
 }  // namespace
 }  // namespace tarvenix

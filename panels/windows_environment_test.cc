@@ -27,6 +27,8 @@ struct SetxFixture : test::PageFixture {
   InstallCheckerState state;
   test::FakeProcessRunner runner;
 
+  const ProductProfile* profile = &kTarvenixProfile;
+
   SetxFixture(const std::string& os_name, const std::string& install_path,
               std::optional<std::string> executable_dir, bool for_current_user) {
     data().properties.Set("os.name", os_name);
@@ -41,12 +43,12 @@ struct SetxFixture : test::PageFixture {
   }
   void CloseGraphical() {
     test::ScriptedDialogs dialogs;
-    FinishPage(context, test::Panel("finish.panel", "QXFinishPanel"), &state)
+    FinishPage(context, test::Panel("finish.panel", "QXFinishPanel"), &state, *profile)
         .CloseInstallation(dialogs, [] { return std::nullopt; });
   }
   void CloseConsole() {
     ScriptedConsole console;
-    QXFinishConsolePanel(context, test::Panel("finish.panel", "QXFinishPanel"), &state)
+    QXFinishConsolePanel(context, test::Panel("finish.panel", "QXFinishPanel"), &state, *profile)
         .Run(data(), console);
   }
   bool Mentioned(const std::string& text) {
@@ -117,6 +119,15 @@ TEST(FinishPageSetx, AFailedSetxIsOnlyAWarning) {
     EXPECT_TRUE(f.Mentioned("Failed to set environmnt variable"));
     EXPECT_TRUE(f.Preference("isEnableTARVENIX6.18.1").has_value());
   }
+}
+
+// The sibling product publishes no variable.
+TEST(FinishPageSetx, NotForAProductThatExportsNothing) {
+  SetxFixture f("Windows 11", "C:/Apps/Scoutrel", "C:/Apps/Scoutrel/", false);
+  f.profile = &kScoutrelProfile;
+  f.CloseGraphical();
+  f.CloseConsole();
+  EXPECT_THAT(f.runner.commands, IsEmpty());
 }
 
 }  // namespace
