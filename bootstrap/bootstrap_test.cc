@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -461,6 +462,57 @@ TEST_F(BootstrapTest, TheEngineRunsFromTheFirstPlaceThatWorks) {
     EXPECT_THAT(Entries(t.used), ::testing::IsEmpty()) << "temporary files left";
   }
   EXPECT_EQ(fs::status(home + "/.cache").permissions(), fs::perms::owner_all);
+}
+
+// The hand-over stands between the runtime's start and the engine's at every
+// start, so it keeps clear of the parts of the runtime that cost milliseconds
+// to load or that make the runtime generate classes: no invokedynamic (string
+// concatenation and lambdas link through generated classes), and a run loads
+// none of the classes behind a SecureRandom (a temporary directory's name),
+// a file channel (a Files stream) or the tree walker (removing a directory).
+TEST_F(BootstrapTest, TheHandOverKeepsClearOfCostlyPartsOfTheRuntime) {
+  std::vector<std::string> javap = {test::JdkPath("bin/javap"), "-c", "-p"};
+  for (const fs::directory_entry& e :
+       fs::recursive_directory_iterator(TARVENIX_BOOTSTRAP_CLASSES_DIR)) {
+    if (e.path().extension() == ".class") javap.push_back(e.path());
+  }
+  ASSERT_GT(javap.size(), 3u);
+  ProcessResult code = RunProcess(javap);
+  ASSERT_EQ(code.exit_code, 0) << code.err;
+  ASSERT_THAT(code.out,
+              ::testing::HasSubstr("class com.izforge.izpack.uninstaller.EngineHandOver"));
+  std::vector<std::string> dynamic_calls;  // "class: instruction"
+  std::string current_class;
+  for (const std::string& line : Lines(code.out)) {
+    if (!line.starts_with(" ") && line.ends_with("{")) current_class = line;
+    if (line.find("invokedynamic") != std::string::npos) {
+      dynamic_calls.push_back(current_class + ": " + line);
+    }
+  }
+  EXPECT_THAT(dynamic_calls, ::testing::IsEmpty());
+
+  std::string engine = Script("engine.sh", "#!/bin/sh\necho ran\n");
+  std::string jar = MakeJar("setup.jar", kInstallerClass, engine);
+  std::string log = root_.Path("classes.log");
+  ProcessResult r = RunJava({"-Xlog:class+load=info:file=" + log}, jar, {});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "ran\n");
+  // "[0.066s][info][class,load] java.lang.Object source: jrt:/java.base"
+  const std::set<std::string> costly = {"java.security.SecureRandom",
+                                        "java.nio.channels.FileChannel",
+                                        "java.nio.file.FileTreeWalker"};
+  bool process_loaded = false;
+  std::vector<std::string> costly_loaded;
+  for (const std::string& line : Lines(test::ReadFile(log))) {
+    std::istringstream fields(line);
+    std::string decorations, name;
+    if (!(fields >> decorations >> name)) continue;
+    if (name == "java.lang.ProcessBuilder") process_loaded = true;
+    if (costly.contains(name)) costly_loaded.push_back(name);
+  }
+  ASSERT_TRUE(process_loaded) << "no class loading logged in " << log;
+  EXPECT_THAT(costly_loaded, ::testing::IsEmpty());
+  EXPECT_THAT(Entries(root_.Path("tmp")), ::testing::IsEmpty()) << "temporary files left";
 }
 
 }  // namespace

@@ -10,7 +10,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -163,6 +166,60 @@ TEST(EngineTest, GraphicalModeWithoutADisplayOrATerminalEndsWithOneLine) {
             "the installer with -console on a terminal, or give an answer file.\n");
   EXPECT_EQ(r.out, "");
   EXPECT_THAT(Entries(run.Path("tmp")), IsEmpty()) << "nothing is locked or written";
+}
+
+// The names in a file's dynamic symbol table ("-D"), those it defines only
+// with "--defined-only"; versioned names of the system's libraries are left
+// out.
+std::set<std::string> DynamicSymbols(const std::string& file, bool defined_only) {
+  std::vector<std::string> argv = {"nm", "-D", "-P"};
+  if (defined_only) argv.push_back("--defined-only");
+  argv.push_back(file);
+  test::ProcessResult r = test::RunProcess(argv);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::set<std::string> names;
+  std::istringstream lines(r.out);
+  for (std::string name, rest; lines >> name && std::getline(lines, rest);) {
+    if (name.find('@') == std::string::npos) names.insert(name);
+  }
+  return names;
+}
+
+// The engine exports to the graphical module what the module binds to, and
+// nothing else of its own: every export of the engine's code or of the
+// libraries linked into it is a name the module's symbol table holds. The
+// module still loads against it: with a display that cannot be opened, the
+// module itself says so.
+TEST(EngineTest, TheEngineExportsOnlyWhatTheGraphicalModuleNames) {
+  const std::string engine = test::BinPath("tarvenix-engine");
+  const std::string module = test::BinPath("tarvenix-graphical.so");
+  const std::set<std::string> exported = DynamicSymbols(engine, true);
+  const std::set<std::string> named = DynamicSymbols(module, false);
+  ASSERT_THAT(named, ::testing::Contains(::testing::HasSubstr("tarvenix")));
+  std::vector<std::string> unnamed;  // the engine's own exports the module does not name
+  for (const std::string& name : exported) {
+    const bool ours = name.find("tarvenix") != std::string::npos ||
+                      name.find("4pugi") != std::string::npos || name.starts_with("el_");
+    if (ours && !named.contains(name)) unnamed.push_back(name);
+  }
+  EXPECT_THAT(unnamed, IsEmpty());
+
+  EngineRun run;
+  std::filesystem::create_directories(run.Path("engine"));
+  std::filesystem::copy_file(engine, run.Path("engine/tarvenix-engine"));
+  std::filesystem::copy_file(module, run.Path("engine/tarvenix-graphical.so"));
+  std::vector<std::string> argv = run.Argv({});
+  argv[0] = run.Path("engine/tarvenix-engine");
+  test::ProcessOptions options;
+  options.env = {{"DISPLAY", ":9999"},
+                 {"WAYLAND_DISPLAY", std::nullopt},
+                 {"TMPDIR", run.Path("tmp")},
+                 {"TARVENIX_ENGINE_REPORT_HAND_OVER", std::nullopt}};
+  options.cwd = run.Path("");
+  test::ProcessResult r = test::RunProcess(argv, options);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_THAT(r.err, ::testing::StartsWith("Graphical mode is not available ("));
+  EXPECT_THAT(r.err, ::testing::Not(HasSubstr("cannot load")));
 }
 
 TEST(EngineTest, AnUnattendedRunReplaysTheAnswerFile) {

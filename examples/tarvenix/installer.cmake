@@ -5,8 +5,9 @@
 set(TARVENIX_INSTALLER ${TARVENIX_DIST_DIR}/Tarvenix-6.18.1-installer)
 set(_description ${CMAKE_CURRENT_LIST_DIR}/tarvenix.xml)
 
-# The native code goes into the archive without its debug sections: every
-# user downloads it and the bootstrap inflates it at each start, while only a
+# The native code goes into the archive without its debug sections and its
+# symbol table (the dynamic symbols that loading needs stay): every user
+# downloads it and the bootstrap inflates it at each start, while only a
 # developer's debugger reads them. Sanitizer builds keep them, so that their
 # reports from an installed engine still name the lines.
 set(_engine $<TARGET_FILE:tarvenix-engine>)
@@ -17,10 +18,10 @@ if(NOT SANITIZE AND NOT SANITIZE_THREAD)
   add_custom_command(
     OUTPUT ${_native}/tarvenix-engine ${_native}/tarvenix-graphical.so
     COMMAND ${CMAKE_COMMAND} -E make_directory ${_native}
-    COMMAND ${CMAKE_OBJCOPY} --strip-debug ${_engine} ${_native}/tarvenix-engine
-    COMMAND ${CMAKE_OBJCOPY} --strip-debug ${_graphical} ${_native}/tarvenix-graphical.so
+    COMMAND ${CMAKE_OBJCOPY} --strip-all ${_engine} ${_native}/tarvenix-engine
+    COMMAND ${CMAKE_OBJCOPY} --strip-all ${_graphical} ${_native}/tarvenix-graphical.so
     DEPENDS tarvenix-engine tarvenix-graphical
-    COMMENT "Native code for the archive, without debug sections"
+    COMMENT "Native code for the archive, without debug sections and symbol tables"
     VERBATIM)
   set(_engine ${_native}/tarvenix-engine)
   set(_graphical ${_native}/tarvenix-graphical.so)

@@ -1,8 +1,11 @@
 package com.izforge.izpack.uninstaller;
 
+import java.io.File;
+import java.io.FileOutputStream;
 import java.io.IOException;
 import java.io.InputStream;
 import java.io.OutputStream;
+import java.nio.file.FileAlreadyExistsException;
 import java.nio.file.FileVisitResult;
 import java.nio.file.Files;
 import java.nio.file.Path;
@@ -17,6 +20,7 @@ import java.util.Arrays;
 import java.util.HashSet;
 import java.util.List;
 import java.util.Set;
+import java.util.concurrent.ThreadLocalRandom;
 import java.util.zip.CRC32;
 import java.util.zip.ZipEntry;
 import java.util.zip.ZipFile;
@@ -41,8 +45,10 @@ public final class EngineHandOver {
   };
   private static final String[] PROPERTIES_WHEN_SET = {"INSTALL_PATH", "MULTIINSTANCE"};
 
+  private static final Set<PosixFilePermission> OWNER_ONLY_MODE =
+      PosixFilePermissions.fromString("rwx------");
   private static final FileAttribute<Set<PosixFilePermission>> OWNER_ONLY =
-      PosixFilePermissions.asFileAttribute(PosixFilePermissions.fromString("rwx------"));
+      PosixFilePermissions.asFileAttribute(OWNER_ONLY_MODE);
 
   /** Ends the hand-over with one line on standard error and status 1. */
   private static final class Failure extends Exception {
@@ -53,8 +59,49 @@ public final class EngineHandOver {
     }
   }
 
-  /** A place to extract the engine to, and what it is called where the user sets it. */
-  private record Place(String origin, String directory, boolean createParent) {}
+  /**
+   * A place to extract the engine to, and what it is called where the user sets it. (Not a
+   * record: a record's generated methods link through invokedynamic.)
+   */
+  private static final class Place {
+    private final String origin;
+    private final String directory;
+    private final boolean createParent;
+
+    Place(String origin, String directory, boolean createParent) {
+      this.origin = origin;
+      this.directory = directory;
+      this.createParent = createParent;
+    }
+
+    String origin() {
+      return origin;
+    }
+
+    String directory() {
+      return directory;
+    }
+
+    boolean createParent() {
+      return createParent;
+    }
+  }
+
+  // A class of its own rather than a method reference, for which the runtime would generate a
+  // class at every start.
+  private static final class StopHook extends Thread {
+    private final EngineHandOver handOver;
+
+    StopHook(EngineHandOver handOver) {
+      super("tarvenix-stop");
+      this.handOver = handOver;
+    }
+
+    @Override
+    public void run() {
+      handOver.onShutdown();
+    }
+  }
 
   private final String mode;
   private final Object lock = new Object();
@@ -87,7 +134,7 @@ public final class EngineHandOver {
     }
     // SIGINT, SIGTERM and SIGHUP end the runtime through its shutdown hooks; the hook passes
     // the request on to the engine, which may need time to undo what it did.
-    Runtime.getRuntime().addShutdownHook(new Thread(this::onShutdown, "tarvenix-stop"));
+    Runtime.getRuntime().addShutdownHook(new StopHook(this));
     try {
       Path executable;
       try (ZipFile zip = new ZipFile(archive.toFile())) {
@@ -152,7 +199,7 @@ public final class EngineHandOver {
         if (place.createParent()) {
           Files.createDirectories(base, OWNER_ONLY);
         }
-        dir = Files.createTempDirectory(base, "tarvenix-", OWNER_ONLY);
+        dir = createPrivateDirectory(base);
       } catch (IOException | RuntimeException e) {
         tried.add(where + ": " + reason(e));
         continue;
@@ -165,7 +212,7 @@ public final class EngineHandOver {
       }
       Path executable = dir.resolve("tarvenix-engine");
       String problem = extract(zip, entry, archive, executable);
-      if (problem == null && !Files.isExecutable(executable)) {
+      if (problem == null && !executable.toFile().canExecute()) {
         problem = "files there cannot be executed (mounted noexec?)";
       }
       if (problem == null) {
@@ -178,6 +225,24 @@ public final class EngineHandOver {
         + ": no directory in which it can be executed; tried " + String.join("; ", tried));
   }
 
+  // Files.createTempDirectory would name the directory from a SecureRandom, whose set-up (the
+  // security providers, a digest, the system's entropy source) adds tens of milliseconds to every
+  // start. The name needs no secrecy: mkdir makes the directory with mode 0700 or fails on a
+  // name that exists (a symbolic link included), and a taken name is skipped.
+  private static Path createPrivateDirectory(Path base) throws IOException {
+    for (int attempt = 0; ; attempt++) {
+      Path dir =
+          base.resolve("tarvenix-" + Long.toUnsignedString(ThreadLocalRandom.current().nextLong()));
+      try {
+        return Files.createDirectory(dir, OWNER_ONLY);
+      } catch (FileAlreadyExistsException e) {
+        if (attempt == 99) {
+          throw e;
+        }
+      }
+    }
+  }
+
   /**
    * Writes the engine entry to `executable`, checking what was read against the size and CRC-32
    * that the archive records. Answers why the file could not be written there, or null when it
@@ -187,14 +252,11 @@ public final class EngineHandOver {
       throws Failure {
     CRC32 crc = new CRC32();
     long size = 0;
-    // Written through a stream that keeps the permissions; the file must be closed before the
-    // engine starts, or the start fails with "Text file busy".
-    try {
-      Files.createFile(executable, OWNER_ONLY);
-    } catch (IOException | RuntimeException e) {
-      return "cannot write the engine there (" + reason(e) + ")";
-    }
-    try (OutputStream out = Files.newOutputStream(executable)) {
+    // The file must be closed before the engine starts, or the start fails with "Text file busy".
+    // java.io rather than a Files stream, which would load the runtime's whole channel layer; the
+    // directory is private, so the mode is set once the file is there.
+    try (OutputStream out = new FileOutputStream(executable.toFile())) {
+      Files.setPosixFilePermissions(executable, OWNER_ONLY_MODE);
       try (InputStream in = zip.getInputStream(entry)) {
         byte[] buffer = new byte[1 << 16];
         for (;;) {
@@ -294,6 +356,12 @@ public final class EngineHandOver {
       if (directory == null) {
         return;
       }
+      // java.io first: the tree walk below loads dozens of classes, and is needed only for a
+      // directory in which the engine made one of its own, or to say why a removal failed.
+      if (deleteFiles(directory.toFile())) {
+        directory = null;
+        return;
+      }
       try {
         Files.walkFileTree(
             directory,
@@ -320,6 +388,21 @@ public final class EngineHandOver {
       }
       directory = null;
     }
+  }
+
+  // The directory holds files only (the engine, and the graphical module when it was used), each
+  // removed without following a symbolic link; anything else is left to the tree walk.
+  private static boolean deleteFiles(File dir) {
+    File[] children = dir.listFiles();
+    if (children == null) {
+      return false;
+    }
+    for (File child : children) {
+      if (!child.delete()) {
+        return false;
+      }
+    }
+    return dir.delete();
   }
 
   private static String reason(Exception e) {
