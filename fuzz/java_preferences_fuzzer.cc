@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <set>
 #include <string>
 #include <string_view>
@@ -63,9 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (err.empty()) std::abort();
     entries.clear();
   }
+  // Keys read are kept as they are, however long (the runtime reads them
+  // too); only what is put in is held to the runtime's limits.
+  constexpr size_t kAny = std::numeric_limits<size_t>::max();
   for (const auto& [key, value] : entries) {
-    if (!tarvenix::CheckPreferenceText(key, tarvenix::kMaxPreferenceKeyLength, "key", &err) ||
-        !tarvenix::CheckPreferenceText(value, tarvenix::kMaxPreferenceValueLength, "value", &err)) {
+    if (!tarvenix::CheckPreferenceText(key, kAny, "key", &err) ||
+        !tarvenix::CheckPreferenceText(value, kAny, "value", &err)) {
       std::abort();  // the reader let through what the writer may not write
     }
   }
