@@ -7,8 +7,9 @@
 namespace tarvenix {
 
 // Registers the graphical forms of the seven pages under the panel list's
-// class names (com.bv.lumivane.install.QXHTMLHelloPanel, ...). `state` as
-// for RegisterTarvenixPages.
+// class names (com.bv.lumivane.install.QXHTMLHelloPanel, ...), and Scoutrel's
+// path and finish pages (ScoutrelTargetPanel, ScoutrelFinishPanel: the same
+// pages with its profile). `state` as for RegisterTarvenixPages.
 void RegisterTarvenixGraphicalPages(PanelRegistry* pages, const InstallCheckerState* state);
 
 }  // namespace tarvenix
