@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the object stream reader and to every descriptor
 // record's decoder. Whatever decodes must encode to a stream that decodes to
-// the same values and encodes to the same bytes again.
+// the same values and encodes to the same bytes again. Every file of a pack
+// catalogue that the unpacker would accept must land inside the installation
+// directory, whatever the installer variables hold.
 
 #include <cstdint>
 #include <cstdlib>
@@ -21,6 +23,8 @@
 #include "archive/pack_info_record.h"
 #include "archive/panel_record.h"
 #include "archive/vars_record.h"
+#include "framework/base/target_path.h"
+#include "framework/base/variables.h"
 
 namespace tarvenix {
 namespace {
@@ -84,6 +88,44 @@ void CheckRecord(std::string_view bytes, bool (*decode)(std::string_view, T*, st
   if (!encode(second, &again, &err) || again != encoded) std::abort();
 }
 
+bool IsRelativeBelow(std::string_view relative) {
+  if (relative.empty()) return true;
+  for (size_t start = 0;;) {
+    const size_t end = relative.find('/', start);
+    const std::string_view part = relative.substr(start, end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    if (end == std::string_view::npos) return true;
+    start = end + 1;
+  }
+}
+
+void CheckCatalogueTargets(std::string_view bytes) {
+  std::vector<PackInfoRecord> packs;
+  std::string err;
+  if (!DecodePackCatalogue(bytes, &packs, &err)) return;
+  static const std::string kInstallDir = "/opt/Tarvenix";
+  Variables variables;
+  variables.Set("INSTALL_PATH", kInstallDir);
+  variables.Set("UP", "..");
+  variables.Set("ROOT", "/../..");
+  variables.Set("DOT", "a/./b");
+  variables.Set("NUL", std::string("a\0b", 3));
+  for (const PackInfoRecord& pack : packs) {
+    for (const PackFileRecord& file : pack.files) {
+      TargetPath target;
+      if (!file.target_path ||
+          !ResolveTargetPath(*file.target_path, kInstallDir, variables, &target, &err)) {
+        continue;
+      }
+      if (!IsRelativeBelow(target.relative) || target.relative.find('\0') != std::string::npos ||
+          target.absolute !=
+              (target.relative.empty() ? kInstallDir : kInstallDir + "/" + target.relative)) {
+        std::abort();
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tarvenix
 
@@ -103,6 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckRecord(bytes, DecodeDynamicConditions, EncodeDynamicConditions);
   CheckRecord(bytes, DecodeInstallerRequirements, EncodeInstallerRequirements);
   CheckRecord(bytes, DecodePackCatalogue, EncodePackCatalogue);
+  CheckCatalogueTargets(bytes);
   CheckRecord(bytes, DecodeInstallationInformation, EncodeInstallationInformation);
   return 0;
 }

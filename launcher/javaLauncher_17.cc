@@ -6,7 +6,6 @@
 // Linked fully static and kept to the C library: it has to start on any
 // x86-64 Linux before a runtime has been found.
 
-#include <ctype.h>
 #include <errno.h>
 #include <libgen.h>
 #include <stdarg.h>
@@ -18,12 +17,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "launcher/version_report.h"
+
 namespace {
 
 // Every path text of the launcher lives in a buffer of this size; a text that
 // would need more is refused rather than cut.
 constexpr size_t kTextBufferSize = 4096;
-constexpr size_t kProbeLineSize = 1024;
 
 __attribute__((format(printf, 1, 2), noreturn)) void refuse(const char* format, ...) {
   // The report lines written so far must come out before the reason.
@@ -42,57 +42,6 @@ void readWorkingDirectory(char* buffer) {
     refuse("Working directory is too long (%zu bytes or more)", kTextBufferSize);
   }
   refuse("Cannot read the working directory: %s", strerror(errno));
-}
-
-// The decimal number at the start of `text`, read like atof but without its
-// hexadecimal, infinity and NaN forms: a version report is never written so,
-// and "nan" would otherwise slip through every comparison below.
-double readDecimal(const char* text) {
-  while (isspace(static_cast<unsigned char>(*text))) ++text;
-  const char* end = text;
-  if (*end == '+' || *end == '-') ++end;
-  size_t digits = 0;
-  while (isdigit(static_cast<unsigned char>(*end))) ++end, ++digits;
-  if (*end == '.') {
-    const char* fraction = end + 1;
-    while (isdigit(static_cast<unsigned char>(*fraction))) ++fraction, ++digits;
-    if (digits > 0) end = fraction;
-  }
-  if (digits == 0) return 0;
-  if (*end == 'e' || *end == 'E') {
-    const char* exponent = end + 1;
-    if (*exponent == '+' || *exponent == '-') ++exponent;
-    if (isdigit(static_cast<unsigned char>(*exponent))) {
-      while (isdigit(static_cast<unsigned char>(*exponent))) ++exponent;
-      end = exponent;
-    }
-  }
-  // The text comes from one probe line, so the number fits a line buffer.
-  char number[kProbeLineSize];
-  size_t length = static_cast<size_t>(end - text);
-  if (length >= sizeof number) length = sizeof number - 1;
-  memcpy(number, text, length);
-  number[length] = '\0';
-  return strtod(number, nullptr);
-}
-
-// 0 when the version line (one that starts with "java version" or "openjdk
-// version") names 17.0.6 or later, -1 otherwise.
-int versionLineAccepted(const char* line) {
-  const char* quote = strchr(line, '"');
-  if (quote == nullptr) return -1;
-  const char* version = quote + 1;
-  const double major = readDecimal(version);
-  if (major < 17) return -1;
-  if (major > 17) return 0;
-  if (strncmp(version, "17.0", 4) != 0) return 0;
-  // The line end is searched like any other character, so "17.0" followed by
-  // the closing quote finds that quote and then reads what follows it.
-  const char* separator = version + 4 + strcspn(version + 4, "._\"");
-  if (*separator == '\0') return -1;
-  const char* update = separator + 1;
-  if (*update == '\0') return -1;
-  return readDecimal(update) < 6 ? -1 : 0;
 }
 
 // 0 when `candidate` runs and reports 17.0.6 or later on its standard error.
@@ -144,14 +93,7 @@ int wrongJavaVersion(const char* candidate) {
     close(report[0]);
     return -1;
   }
-  int result = -1;
-  char line[kProbeLineSize];
-  while (fgets(line, sizeof line, lines) != nullptr) {
-    if (strncmp(line, "java version", 12) == 0 || strncmp(line, "openjdk version", 15) == 0) {
-      result = versionLineAccepted(line);
-      break;
-    }
-  }
+  const int result = tarvenix::launcher::versionReportAccepted(lines);
   fclose(lines);
   return result;
 }

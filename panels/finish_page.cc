@@ -10,6 +10,7 @@
 #include "panels/finish_answer_file.h"
 #include "panels/profile_export.h"
 #include "panels/qx_finish_console_panel.h"
+#include "panels/windows_environment.h"
 
 namespace tarvenix {
 namespace {
@@ -37,8 +38,11 @@ double FinishPage::FittedFontScale(double text_width, int frame_width) {
 
 void FinishPage::ExportInstallDirectory() {
   const InstallData& data = *context_.data;
-  // Only the start-up files of Linux and macOS carry it; Windows keeps its
-  // environment in the registry, which this build does not write.
+  if (data.properties.IsWindows()) {
+    (void)SetInstallPathWithSetx(*context_.runner, *context_.logger, InstallPath(data),
+                                 state_ != nullptr && state_->install_for_current_user());
+    return;
+  }
   const std::optional<std::string> file = ShellStartupFile(data.properties);
   if (!file) return;
   std::string err;
@@ -76,10 +80,11 @@ void FinishPage::OfferProblemReport(Prompt& prompt, const ChooseFile& choose) {
 
 void FinishPage::CloseInstallation(Prompt& prompt, const ChooseFile& choose) {
   InstallData& data = *context_.data;
-  if (succeeded()) ExportInstallDirectory();
+  if (succeeded() && profile_.exports_install_path) ExportInstallDirectory();
   OfferProblemReport(prompt, choose);
   WriteFinishUninstallEntries(
-      data, state_ != nullptr ? state_->install_path() : std::optional<std::string>());
+      data, state_ != nullptr ? state_->install_path() : std::optional<std::string>(), profile_);
+  if (!profile_.writes_analytics_preference) return;
   JavaUserPreferences preferences =
       JavaUserPreferences::FromProperties(data.properties, WritingFileSystem(context_));
   std::string err;

@@ -13,6 +13,7 @@
 #include "framework/console/prompt.h"
 #include "framework/install/installer_context.h"
 #include "runtime/install_checker_state.h"
+#include "runtime/product_profile.h"
 
 namespace tarvenix {
 
@@ -28,18 +29,22 @@ class FinishPage {
 
   // `context` and `state` (may be null: the main executable's directory is
   // then unknown) must outlive the page.
-  FinishPage(InstallerContext& context, const PanelRecord& panel, const InstallCheckerState* state)
-      : context_(context), panel_(panel), state_(state) {}
+  FinishPage(InstallerContext& context, const PanelRecord& panel, const InstallCheckerState* state,
+             const ProductProfile& profile = kTarvenixProfile)
+      : context_(context), panel_(panel), state_(state), profile_(profile) {}
 
   bool succeeded() const { return context_.data->install_success; }
   // Where the uninstaller was put: INSTALL_PATH + "/Uninstaller".
   std::string UninstallerDirectory() const;
 
-  // The closing work, done once when the page is shown:
+  // The closing work, done once when the page is shown (1 and 4 only for a
+  // product whose profile asks for them):
   //  1. after a success, Tarvenix_PATH exported in the shell start-up file
   //     (profile_export.h; logged "Environment Variable  set in Linux", a
   //     failure on the error stream and as the warning "Failed to set
-  //     environmnt variable");
+  //     environmnt variable"); on Windows set through setx instead
+  //     (windows_environment.h), for every user unless the installation is
+  //     for this user only;
   //  2. when the run logged warnings or errors (Logger::ProblemCount), the
   //     question "log.informUserTitle" / "log.informUser" through `prompt`;
   //     on yes the lines go to the file `choose` names, a failure told in an
@@ -68,6 +73,7 @@ class FinishPage {
   InstallerContext& context_;
   PanelRecord panel_;
   const InstallCheckerState* state_;
+  const ProductProfile& profile_;
 };
 
 }  // namespace tarvenix

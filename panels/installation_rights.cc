@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <optional>
+#include <string_view>
 
 #include "common/file_util.h"
 #include "common/scoped_fd.h"
@@ -16,8 +17,7 @@
 namespace tarvenix {
 namespace {
 
-constexpr char kMarkerDirectory[] = "plugins";
-constexpr char kMarkerName[] = "filemanager.jar";
+constexpr std::string_view kBundleResources = "/Contents/Resources";
 
 bool IsDirectoryAt(int dir_fd, const std::string& name, bool* empty) {
   struct stat st;
@@ -32,17 +32,30 @@ bool IsDirectoryAt(int dir_fd, const std::string& name, bool* empty) {
   return true;
 }
 
-// Only an empty "Uninstaller", or only "db" holding only "extra_templates":
-// what an earlier removal leaves behind.
-bool IsAcceptedLeftOver(int dir_fd, const std::vector<std::string>& names) {
+// Only an empty "Uninstaller", or (when the profile keeps templates) only
+// "db" holding only "extra_templates": what an earlier removal leaves behind.
+bool IsAcceptedLeftOver(int dir_fd, const std::vector<std::string>& names,
+                        const ProductProfile& profile) {
   if (names.size() != 1) return false;
   bool empty = false;
   if (names[0] == "Uninstaller") return IsDirectoryAt(dir_fd, names[0], &empty) && empty;
+  if (!profile.accepts_kept_templates_left_over) return false;
   if (names[0] != "db" || !IsDirectoryAt(dir_fd, names[0], nullptr)) return false;
   ScopedFd db(::openat(dir_fd, "db", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!db.valid()) return false;
   std::optional<std::vector<std::string>> inside = DirectoryNamesAt(db.get());
   return inside && inside->size() == 1 && (*inside)[0] == kKeptEntryName;
+}
+
+// The first of the profile's markers that exists below `dir`; empty when none.
+std::string FindMarker(const std::string& dir, const ProductProfile& profile) {
+  for (const char* relative : profile.earlier_installation_markers) {
+    if (relative == nullptr) break;
+    const std::string marker = dir + "/" + relative;
+    struct stat st;
+    if (::stat(marker.c_str(), &st) == 0) return marker;
+  }
+  return "";
 }
 
 }  // namespace
@@ -56,17 +69,27 @@ ReportChannel LineReportChannel(std::function<void(const std::string&)> println)
 bool InstallationRights::Check(const std::string& given, const ReportChannel& report) {
   // Checked and emptied as the unpacker will name it: "dir/missing/.." must
   // be judged as "dir", not as a path that does not exist yet.
-  const std::string dir = NormalizeInstallDir(given);
-  const std::string marker = dir + "/" + kMarkerDirectory + "/" + kMarkerName;
+  std::string dir = NormalizeInstallDir(given);
+  // A macOS application bundle holds the installation in its resources
+  // directory, and goes as a whole.
+  std::string removed = dir;
+  if (properties_.IsMac()) {
+    if (dir.ends_with(kBundleResources)) {
+      removed = dir.substr(0, dir.size() - kBundleResources.size());
+    } else {
+      dir += kBundleResources;
+    }
+  }
+  const std::string marker = FindMarker(dir, profile_);
   struct stat st;
-  if (::stat(marker.c_str(), &st) == 0 && HoldsInstallationRecord(dir, app_name_)) {
+  if (!marker.empty() && HoldsInstallationRecord(dir, app_name_)) {
     switch (ProbeRunningInstance(marker, properties_, runner_, logger_, tools_)) {
       case ProbeResult::kCopyFailed:
         report(kUninstallationErrorTitle, kInsufficientRightsText);
         exit_.Request(kExitFailed);
         return false;
       case ProbeResult::kRunning:
-        report(kUninstallationErrorTitle, kProductRunningText);
+        report(kUninstallationErrorTitle, profile_.running_while_installing_message);
         return false;
       case ProbeResult::kNotRunning:
         break;
@@ -78,14 +101,14 @@ bool InstallationRights::Check(const std::string& given, const ReportChannel& re
     bool foreign = !fd.valid() && errno == ENOTDIR;
     if (fd.valid()) {
       std::optional<std::vector<std::string>> names = DirectoryNamesAt(fd.get());
-      foreign = names && !names->empty() && !IsAcceptedLeftOver(fd.get(), *names);
+      foreign = names && !names->empty() && !IsAcceptedLeftOver(fd.get(), *names, profile_);
     }
     if (foreign) {
-      report(kInstallationErrorTitle, kForeignDirectoryText);
+      report(kInstallationErrorTitle, profile_.foreign_directory_message);
       return false;
     }
   }
-  RemoveEarlierInstallation(dir);
+  RemoveEarlierInstallation(removed);
   return true;
 }
 

@@ -5,14 +5,16 @@
 // earlier installation found there, as every form of the installation-path
 // page runs them before it lets the user go on.
 //
-// A directory holds an earlier installation when "plugins/filemanager.jar"
-// exists below it and it holds the product's installation record
-// (installation_record.h). Such a directory is refused while some process
-// holds that file open (the product is running from it); otherwise it is
-// accepted and emptied. Any other directory is accepted when it is missing,
-// empty, or holds only one of the left-overs of an earlier removal: an empty
-// "Uninstaller" directory, or a "db" directory whose only entry is
-// "extra_templates". Anything else there is someone else's data and refused.
+// A directory holds an earlier installation when the product's marker exists
+// below it ("plugins/filemanager.jar" for Tarvenix, the executable "Scoutrel"
+// or else "Scoutrel.exe" for Scoutrel) and it holds the product's
+// installation record (installation_record.h). Such a directory is refused
+// while some process holds the marker open (the product is running from it);
+// otherwise it is accepted and emptied. Any other directory is accepted when
+// it is missing, empty, or holds only one of the left-overs of an earlier
+// removal: an empty "Uninstaller" directory, or (Tarvenix only) a "db"
+// directory whose only entry is "extra_templates". Anything else there is
+// someone else's data and refused.
 
 #include <functional>
 #include <string>
@@ -22,17 +24,16 @@
 #include "framework/base/logger.h"
 #include "framework/base/process_runner.h"
 #include "framework/base/system_properties.h"
+#include "runtime/product_profile.h"
 #include "runtime/running_instance_probe.h"
 
 namespace tarvenix {
 
-inline constexpr char kProductRunningText[] =
-    "Tarvenix is running, please close all instances before installing under the same directory";
+inline constexpr const char* kProductRunningText =
+    kTarvenixProfile.running_while_installing_message;
 inline constexpr char kInsufficientRightsText[] =
     "Unsufficient rights to uninstall, please try as administrator";
-inline constexpr char kForeignDirectoryText[] =
-    "Invalid installation directory, directory is not a previous Tarvenix installation and is "
-    "not empty";
+inline constexpr const char* kForeignDirectoryText = kTarvenixProfile.foreign_directory_message;
 inline constexpr char kUninstallationErrorTitle[] = "Uninstallation error";
 inline constexpr char kInstallationErrorTitle[] = "Installation error";
 
@@ -52,16 +53,19 @@ class InstallationRights {
   static std::vector<std::string> DefaultOpenFilesTools() { return kOpenFilesTools; }
 
   // Everything must outlive the object. `properties` decide the system;
-  // `app_name` is the product whose installation record counts.
+  // `app_name` is the product whose installation record counts; `profile`
+  // gives its marker, accepted left-overs and messages.
   InstallationRights(const SystemProperties& properties, ProcessRunner& runner, Logger& logger,
                      ExitRequest& exit, std::string app_name,
-                     std::vector<std::string> open_files_tools = DefaultOpenFilesTools())
+                     std::vector<std::string> open_files_tools = DefaultOpenFilesTools(),
+                     const ProductProfile& profile = kTarvenixProfile)
       : properties_(properties),
         runner_(runner),
         logger_(logger),
         exit_(exit),
         app_name_(std::move(app_name)),
-        tools_(std::move(open_files_tools)) {}
+        tools_(std::move(open_files_tools)),
+        profile_(profile) {}
 
   // Checks `dir` as NormalizeInstallDir names it (relative paths count from
   // the user's start directory, "." and ".." resolved) and, when
@@ -73,7 +77,11 @@ class InstallationRights {
   // caller must then stop.
   //
   // The in-use test is the product's running-instance probe
-  // (runtime/running_instance_probe.h) on plugins/filemanager.jar.
+  // (runtime/running_instance_probe.h) on the marker.
+  //
+  // On macOS `dir` names an application bundle or its "Contents/Resources"
+  // directory: the checks look inside "Contents/Resources", and removal
+  // takes the whole bundle.
   bool Check(const std::string& dir, const ReportChannel& report);
 
  private:
@@ -83,6 +91,7 @@ class InstallationRights {
   ExitRequest& exit_;
   std::string app_name_;
   std::vector<std::string> tools_;
+  const ProductProfile& profile_;
 };
 
 // Removes everything at and below `path` except entries named

@@ -76,9 +76,45 @@ void RegisterTarvenixPages(PanelRegistry* pages, const InstallCheckerState* stat
   RegisterConsoleForm<UnpackConsolePanel>(pages, "com.bv.lumivane.install.QXInstallConsolePanel");
   RegisterAutomationForm<UnpackPanelAutomation>(
       pages, "com.bv.lumivane.install.QXInstallPanelAutomationHelper");
-  RegisterConsoleForm<QXTargetConsolePanel>(pages, "com.bv.lumivane.install.QXTargetConsolePanel");
-  RegisterAutomationForm<QXTargetPanelAutomation>(
-      pages, "com.bv.lumivane.install.QXTargetPanelAutomation");
+  pages->RegisterConsole("com.bv.lumivane.install.QXTargetConsolePanel",
+                         [state](InstallerContext& context, const PanelRecord& /*panel*/) {
+                           auto page = std::make_unique<QXTargetConsolePanel>(context);
+                           page->AttachInstallState(state);
+                           return page;
+                         });
+  pages->RegisterAutomation("com.bv.lumivane.install.QXTargetPanelAutomation",
+                            [state](InstallerContext& context, const PanelRecord& /*panel*/) {
+                              auto form = std::make_unique<QXTargetPanelAutomation>(context);
+                              form->AttachInstallState(state);
+                              return form;
+                            });
+
+  // The other product's pages: the same forms with its profile.
+  pages->RegisterConsole("com.bv.lumivane.install.ScoutrelTargetConsolePanel",
+                         [state](InstallerContext& context, const PanelRecord& /*panel*/) {
+                           auto page = std::make_unique<QXTargetConsolePanel>(
+                               context, PrintErrorLine, TargetPathChecks::WritableTest(),
+                               InstallationRights::DefaultOpenFilesTools(), kScoutrelProfile);
+                           page->AttachInstallState(state);
+                           return page;
+                         });
+  pages->RegisterAutomation("com.bv.lumivane.install.ScoutrelTargetPanelAutomation",
+                            [state](InstallerContext& context, const PanelRecord& /*panel*/) {
+                              auto form = std::make_unique<QXTargetPanelAutomation>(
+                                  context, PrintErrorLine,
+                                  InstallationRights::DefaultOpenFilesTools(), kScoutrelProfile);
+                              form->AttachInstallState(state);
+                              return form;
+                            });
+  pages->RegisterConsole("com.bv.lumivane.install.ScoutrelFinishConsolePanel",
+                         [state](InstallerContext& context, const PanelRecord& panel) {
+                           return std::make_unique<QXFinishConsolePanel>(context, panel, state,
+                                                                         kScoutrelProfile);
+                         });
+  pages->RegisterAutomation("com.bv.lumivane.install.ScoutrelFinishPanelAutomation",
+                            [](InstallerContext& /*context*/, const PanelRecord& /*panel*/) {
+                              return std::make_unique<QXFinishPanelAutomation>(kScoutrelProfile);
+                            });
 }
 
 }  // namespace tarvenix

@@ -7,7 +7,9 @@
 namespace tarvenix {
 
 // Registers the console and unattended forms of the installer's seven pages
-// under the class names that the panel list's graphical classes lead to.
+// under the class names that the panel list's graphical classes lead to, and
+// those of the other product's path and finish pages (the same forms with
+// its profile).
 // The finish page reads the main executable's directory from `state` (the
 // installation listener's results), which must outlive every page made; null
 // leaves that directory unknown.

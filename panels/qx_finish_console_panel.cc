@@ -10,15 +10,17 @@
 #include "panels/finish_answer_file.h"
 #include "panels/product_menu_entry.h"
 #include "panels/uninstaller_desktop_entry.h"
+#include "panels/windows_environment.h"
 
 namespace tarvenix {
 
-void WriteFinishUninstallEntries(InstallData& data, const std::optional<std::string>& base) {
+void WriteFinishUninstallEntries(InstallData& data, const std::optional<std::string>& base,
+                                 const ProductProfile& profile) {
   std::string err;
-  if (!WriteUninstallerDesktopEntry(data.properties, base, data.uninstall, &err)) {
+  if (!WriteUninstallerDesktopEntry(data.properties, base, data.uninstall, &err, profile)) {
     PrintErrorLine(err);
   }
-  RegisterProductMenuEntry(data.properties, data.uninstall);
+  RegisterProductMenuEntry(data.properties, data.uninstall, profile);
 }
 
 void QXFinishConsolePanel::SaveAnswerFile(InstallData& /*data*/, const std::string& path,
@@ -68,7 +70,7 @@ bool QXFinishConsolePanel::Run(InstallData& data, Console& console) {
 
 bool QXFinishConsolePanel::RunWithProperties(
     InstallData& data, const std::map<std::string, std::string>& /*properties*/) {
-  RegisterProductMenuEntry(data.properties, data.uninstall);
+  RegisterProductMenuEntry(data.properties, data.uninstall, profile_);
   return true;
 }
 
@@ -76,8 +78,11 @@ void QXFinishConsolePanel::CloseInstallation(InstallData& data, Console& console
   if (data.install_success) {
     console.Println("Installation was successful");
     console.Println("application installed on " + data.variables.Get("INSTALL_PATH").value_or(""));
-    if (std::optional<bool> enabled =
-            ProductAnalyticsSetting(data.variables.Get(kAnalyticsVariable))) {
+    std::optional<bool> enabled;
+    if (profile_.writes_analytics_preference) {
+      enabled = ProductAnalyticsSetting(data.variables.Get(kAnalyticsVariable));
+    }
+    if (enabled) {
       JavaUserPreferences preferences =
           JavaUserPreferences::FromProperties(data.properties, WritingFileSystem(context_));
       std::string err;
@@ -89,8 +94,20 @@ void QXFinishConsolePanel::CloseInstallation(InstallData& data, Console& console
   } else {
     console.Println("Install Failed!!!");
   }
-  WriteFinishUninstallEntries(
-      data, state_ != nullptr ? state_->install_path() : std::optional<std::string>());
+  const std::optional<std::string> executable_dir =
+      state_ != nullptr ? state_->install_path() : std::optional<std::string>();
+  WriteFinishUninstallEntries(data, executable_dir, profile_);
+  if (data.properties.IsWindows() && profile_.exports_install_path) {
+    // The installation directory first, then the main executable's, so that
+    // the variable ends naming where the product actually starts from.
+    const bool for_current_user = state_ != nullptr && state_->install_for_current_user();
+    (void)SetInstallPathWithSetx(*context_.runner, *context_.logger,
+                                 data.variables.Get("INSTALL_PATH").value_or(""), for_current_user);
+    if (executable_dir) {
+      (void)SetInstallPathWithSetx(*context_.runner, *context_.logger, *executable_dir,
+                                   for_current_user);
+    }
+  }
 }
 
 }  // namespace tarvenix

@@ -9,15 +9,17 @@
 #include "framework/install/installer_context.h"
 #include "panels/dialogue_console_panel.h"
 #include "runtime/install_checker_state.h"
+#include "runtime/product_profile.h"
 
 namespace tarvenix {
 
 // The finish page's registrations for the uninstaller, shared by its forms:
 // the uninstaller's desktop entry under `base` (uninstaller_desktop_entry.h;
 // nothing when `base` is unknown) and the product's menu entry
-// (product_menu_entry.h). A failure is written to the error stream and the
-// rest still happens.
-void WriteFinishUninstallEntries(InstallData& data, const std::optional<std::string>& base);
+// (product_menu_entry.h), both of the product of `profile`. A failure is
+// written to the error stream and the rest still happens.
+void WriteFinishUninstallEntries(InstallData& data, const std::optional<std::string>& base,
+                                 const ProductProfile& profile = kTarvenixProfile);
 
 // The finish page on the console, after the last unpacking:
 //  1. With a prompt service: "Generate an automatic installation script"
@@ -32,10 +34,13 @@ void WriteFinishUninstallEntries(InstallData& data, const std::optional<std::str
 //     gets its uninstaller.
 //  2. Success: "Installation was successful", "application installed on
 //     <INSTALL_PATH>", and the product's analytics setting as
-//     AnalyticsCheckboxEnabled says (analytics_consent.h). Failure: "Install
-//     Failed!!!".
+//     AnalyticsCheckboxEnabled says (analytics_consent.h; only for a product
+//     whose profile writes it). Failure: "Install Failed!!!".
 //  3. The uninstall entries (WriteFinishUninstallEntries) under the main
 //     executable's directory that the installation listener saw.
+//  4. On Windows, Tarvenix_PATH through setx (windows_environment.h): the
+//     installation directory, then the main executable's directory when it
+//     is known. The shell start-up files of other systems stay untouched.
 // It always goes on. From a properties file it only registers the product's
 // menu entry, which the installation made there too (product_menu_entry.h):
 // no line, no preference, no uninstaller entry.
@@ -44,8 +49,9 @@ class QXFinishConsolePanel : public DialogueConsolePanel {
   // `context` and `state` (may be null: the main executable's directory is
   // then unknown) must outlive the page.
   QXFinishConsolePanel(InstallerContext& context, const PanelRecord& panel,
-                       const InstallCheckerState* state)
-      : context_(context), panel_(panel), state_(state) {}
+                       const InstallCheckerState* state,
+                       const ProductProfile& profile = kTarvenixProfile)
+      : context_(context), panel_(panel), state_(state), profile_(profile) {}
 
   bool Run(InstallData& data, Console& console) override;
   bool RunWithProperties(InstallData& data,
@@ -60,6 +66,7 @@ class QXFinishConsolePanel : public DialogueConsolePanel {
   InstallerContext& context_;
   PanelRecord panel_;
   const InstallCheckerState* state_;
+  const ProductProfile& profile_;
 };
 
 }  // namespace tarvenix

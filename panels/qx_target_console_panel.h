@@ -10,10 +10,13 @@
 #include "framework/install/panel_forms.h"
 #include "panels/installation_rights.h"
 #include "panels/target_path_checks.h"
+#include "runtime/admin_checker.h"
+#include "runtime/install_checker_state.h"
 
 namespace tarvenix {
 
-// The console form of the installation-path page.
+// The console form of the installation-path page, for the product of its
+// profile (the default offered, the earlier-installation check).
 //
 // Interactive: offers TargetPathChecks::ConsoleDefault() with "Select target
 // path [DEFAULT] " through the location prompt, replaces variables in the
@@ -32,6 +35,12 @@ namespace tarvenix {
 // answer is, must hold no incompatible installation and pass
 // InstallationRights::Check; reports go to the error stream; INSTALL_PATH is
 // then set to that normalised path.
+//
+// On Windows the default is the home directory's "Tarvenix" also for a user
+// who is no administrator (AdminChecker). On macOS the default is offered
+// as an application bundle (".app", without "Halvoria/"), an answer without
+// ".app" gets it, and the path checked and installed into is the bundle's
+// "Contents/Resources" directory; so is the properties file's INSTALL_PATH.
 class QXTargetConsolePanel : public ConsolePanel {
  public:
   using LinePrinter = std::function<void(const std::string&)>;
@@ -41,7 +50,16 @@ class QXTargetConsolePanel : public ConsolePanel {
   explicit QXTargetConsolePanel(
       InstallerContext& context, LinePrinter error_line = PrintErrorLine,
       TargetPathChecks::WritableTest writable = {},
-      std::vector<std::string> open_files_tools = InstallationRights::DefaultOpenFilesTools());
+      std::vector<std::string> open_files_tools = InstallationRights::DefaultOpenFilesTools(),
+      const ProductProfile& profile = kTarvenixProfile);
+
+  // The installation kind (per-user or machine-wide) that decides the
+  // registry hive of the uninstall entry on Windows; none: machine-wide.
+  // `state` must outlive the page.
+  void AttachInstallState(const InstallCheckerState* state) { state_ = state; }
+  // How the administrator test of Windows looks up environment variables
+  // (empty: the process environment).
+  void SetEnvironment(AdminChecker::EnvLookup env) { env_ = std::move(env); }
 
   bool Run(InstallData& data, Console& console) override;
   bool RunWithProperties(InstallData& data,
@@ -60,9 +78,17 @@ class QXTargetConsolePanel : public ConsolePanel {
                                const std::string& path, bool* ask_overwrite);
 
   InstallerContext& context_;
+  bool ForCurrentUser() const { return state_ != nullptr && state_->install_for_current_user(); }
+
+  // The default of the path prompt and of the options template.
+  std::string Offered(const InstallData& data, const TargetPathChecks& checks) const;
+
   LinePrinter error_line_;
   TargetPathChecks::WritableTest writable_;
+  const ProductProfile& profile_;
   InstallationRights rights_;
+  const InstallCheckerState* state_ = nullptr;
+  AdminChecker::EnvLookup env_;
 };
 
 }  // namespace tarvenix

@@ -3,15 +3,23 @@
 #include <pugixml.hpp>
 
 #include "panels/target_path_checks.h"
+#include "panels/uninstall_registry_entry.h"
 
 namespace tarvenix {
 
 QXTargetPanelAutomation::QXTargetPanelAutomation(InstallerContext& context, LinePrinter error_line,
-                                                 std::vector<std::string> open_files_tools)
+                                                 std::vector<std::string> open_files_tools,
+                                                 const ProductProfile& profile)
     : context_(context),
       error_line_(std::move(error_line)),
       rights_(context.data->properties, *context.runner, *context.logger, *context.exit,
-              context.data->variables.Get("APP_NAME").value_or(""), std::move(open_files_tools)) {}
+              context.data->variables.Get("APP_NAME").value_or(""), std::move(open_files_tools),
+              profile) {}
+
+void QXTargetPanelAutomation::AttachInstallState(const InstallCheckerState* state) {
+  state_ = state;
+  RegisterUninstallEntryCleanup(context_, state);
+}
 
 void QXTargetPanelAutomation::CreateInstallationRecord(InstallData& data,
                                                        pugi::xml_node& panel_root) {
@@ -49,6 +57,8 @@ bool QXTargetPanelAutomation::RunAutomated(InstallData& data, const pugi::xml_no
     if (!context_.exit->status()) *err = "Installation path " + path + " refused";
     return false;
   }
+  UpdateRegistryUninstall(path, data, context_.registry,
+                          state_ != nullptr && state_->install_for_current_user());
   return ApplyAnswer(data, panel_root, err);
 }
 

@@ -10,10 +10,12 @@
 #include "framework/install/installer_context.h"
 #include "framework/install/panel_forms.h"
 #include "panels/installation_rights.h"
+#include "runtime/install_checker_state.h"
 
 namespace tarvenix {
 
-// The unattended form of the installation-path page. The replay takes the
+// The unattended form of the installation-path page, for the product of its
+// profile (the earlier-installation check). The replay takes the
 // `installpath` child of the page's element, replaces its variables,
 // normalises it as the console normalises a typed answer and sets
 // INSTALL_PATH to it, unless the directory holds an incompatible installation
@@ -32,7 +34,15 @@ class QXTargetPanelAutomation : public PanelAutomation {
   // stream.
   explicit QXTargetPanelAutomation(
       InstallerContext& context, LinePrinter error_line = PrintErrorLine,
-      std::vector<std::string> open_files_tools = InstallationRights::DefaultOpenFilesTools());
+      std::vector<std::string> open_files_tools = InstallationRights::DefaultOpenFilesTools(),
+      const ProductProfile& profile = kTarvenixProfile);
+
+  // The installation kind (per-user or machine-wide) that decides the
+  // registry hive of the uninstall entry on Windows (none: machine-wide);
+  // there it also registers the rewrite of the entry's uninstall command at
+  // installer exit (uninstall_registry_entry.h). `state` must outlive the
+  // run.
+  void AttachInstallState(const InstallCheckerState* state);
 
   void CreateInstallationRecord(InstallData& data, pugi::xml_node& panel_root) override;
   bool RunAutomated(InstallData& data, const pugi::xml_node& panel_root, std::string* err) override;
@@ -48,6 +58,7 @@ class QXTargetPanelAutomation : public PanelAutomation {
   InstallerContext& context_;
   LinePrinter error_line_;
   InstallationRights rights_;
+  const InstallCheckerState* state_ = nullptr;
 };
 
 }  // namespace tarvenix

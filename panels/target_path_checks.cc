@@ -17,14 +17,13 @@
 namespace tarvenix {
 namespace {
 
-constexpr char kProductDirectoryName[] = "Tarvenix";
-
 std::string WorkingDirectory() { return NormalizeInstallDir(""); }
 
 }  // namespace
 
-TargetPathChecks::TargetPathChecks(const InstallData& data, WritableTest writable)
-    : data_(data), writable_(std::move(writable)) {
+TargetPathChecks::TargetPathChecks(const InstallData& data, WritableTest writable,
+                                   const ProductProfile& profile)
+    : data_(data), writable_(std::move(writable)), profile_(profile) {
   if (!writable_) {
     writable_ = [](const std::string& dir) { return ::access(dir.c_str(), W_OK) == 0; };
   }
@@ -37,16 +36,18 @@ std::string TargetPathChecks::CurrentPath() const {
   return data_.variables.Replace(*path);
 }
 
-std::string TargetPathChecks::ConsoleDefault() const {
+std::string TargetPathChecks::ConsoleDefault(bool administrator) const {
   const std::string home = data_.properties.user_home();
-  const std::string in_home = home + data_.properties.file_separator() + kProductDirectoryName;
+  const std::string in_home = home + data_.properties.file_separator() + profile_.name;
   std::string path = CurrentPath();
   if (path.empty()) return in_home;
-  // The home directory's own "Tarvenix" is offered for anything inside it, so
+  // The home directory's own product directory is offered for anything inside it, so
   // that an odd earlier choice there is not offered again.
-  if (!data_.properties.IsWindows() && !home.empty() && path.find(home) != std::string::npos) {
-    return in_home;
-  }
+  // On Windows a user who may not write the program directory gets it too.
+  const bool inside_home = !home.empty() && path.find(home) != std::string::npos;
+  if (profile_.console_default_requires_writable)
+    return inside_home || !IsWritable(path) ? in_home : path;
+  if (inside_home || (data_.properties.IsWindows() && !administrator)) return in_home;
   return path;
 }
 

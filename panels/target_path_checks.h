@@ -9,6 +9,7 @@
 #include <string>
 
 #include "framework/unpack/install_data.h"
+#include "runtime/product_profile.h"
 
 namespace pugi {
 class xml_node;
@@ -26,14 +27,19 @@ class TargetPathChecks {
   using WritableTest = std::function<bool(const std::string& dir)>;
 
   // `data` must outlive the object. An empty `writable` asks access(W_OK).
-  explicit TargetPathChecks(const InstallData& data, WritableTest writable = {});
+  // `profile` names the product's directory.
+  explicit TargetPathChecks(const InstallData& data, WritableTest writable = {},
+                            const ProductProfile& profile = kTarvenixProfile);
 
   // INSTALL_PATH when set, else DEFAULT_INSTALL_PATH, else the start
   // directory; variables replaced.
   std::string CurrentPath() const;
   // What the console offers: CurrentPath(), except that a path inside the
-  // home directory (or none at all) becomes the home directory's "Tarvenix".
-  std::string ConsoleDefault() const;
+  // home directory (or none at all) becomes the home directory's directory
+  // named after the product ("Tarvenix"), as does any path on Windows for a
+  // user who is no `administrator`; for a product whose profile asks for it,
+  // so does a path that cannot be written, on every system.
+  std::string ConsoleDefault(bool administrator = true) const;
   // A leading "~" (alone or before "/") becomes the home directory, then the
   // path is normalised by NormalizeInstallDir: absolute against the user's
   // start directory, "." and ".." resolved, trailing "/" dropped. An empty
@@ -55,6 +61,7 @@ class TargetPathChecks {
  private:
   const InstallData& data_;
   WritableTest writable_;
+  const ProductProfile& profile_;
 };
 
 // Replaces the `installpath` child of `panel_root` with one holding the

@@ -5,11 +5,13 @@
 
 #include <string_view>
 
+#include "panels/uninstall_registry_entry.h"
+
 namespace tarvenix {
 namespace {
 
-constexpr char kProductDirectoryName[] = "Tarvenix";
 constexpr char kBundleResources[] = "/Contents/Resources";
+constexpr char kBundleSuffix[] = ".app";
 
 void EraseAll(std::string* text, std::string_view what) {
   for (size_t at = text->find(what); at != std::string::npos; at = text->find(what, at)) {
@@ -27,18 +29,23 @@ std::optional<std::string> ProcessEnv(const std::string& name) {
 
 TargetPathPage::TargetPathPage(InstallerContext& context, const InstallCheckerState* state,
                                TargetPathChecks::WritableTest writable, EnvLookup env,
-                               std::vector<std::string> open_files_tools)
+                               std::vector<std::string> open_files_tools,
+                               const ProductProfile& profile)
     : context_(context),
       state_(state),
       writable_(std::move(writable)),
       env_(env ? std::move(env) : EnvLookup(ProcessEnv)),
+      profile_(profile),
       rights_(context.data->properties, *context.runner, *context.logger, *context.exit,
-              context.data->variables.Get("APP_NAME").value_or(""), std::move(open_files_tools)) {}
+              context.data->variables.Get("APP_NAME").value_or(""), std::move(open_files_tools),
+              profile) {
+  RegisterUninstallEntryCleanup(context, state);
+}
 
 std::string TargetPathPage::FieldPath() const {
   const InstallData& data = *context_.data;
   const SystemProperties& properties = data.properties;
-  const TargetPathChecks checks(data, writable_);
+  const TargetPathChecks checks(data, writable_, profile_);
   std::string path = checks.CurrentPath();
   if (properties.IsMac()) EraseAll(&path, "Halvoria/");
   EraseAll(&path, kBundleResources);
@@ -46,21 +53,29 @@ std::string TargetPathPage::FieldPath() const {
   const std::string home = properties.user_home();
   // Without a known home directory nothing lies inside it.
   const bool inside_home = !home.empty() && path.find(home) != std::string::npos;
-  const bool for_current_user = state_ != nullptr && state_->install_for_current_user();
+  const bool for_current_user =
+      profile_.per_user_installation && state_ != nullptr && state_->install_for_current_user();
   if (!inside_home && checks.IsWritable(path) && !for_current_user) return path;
 
   const std::string separator = properties.file_separator();
-  if (properties.IsWindows()) {
-    return env_("LOCALAPPDATA").value_or("") + separator + "Programs" + separator +
-           kProductDirectoryName;
+  if (properties.IsWindows() && profile_.per_user_installation) {
+    return env_("LOCALAPPDATA").value_or("") + separator + "Programs" + separator + profile_.name;
   }
-  return home + separator + kProductDirectoryName;
+  return home + separator + profile_.name;
 }
 
-bool TargetPathPage::Validate(const std::string& text, Prompt& prompt, const ShowPath& show) {
+bool TargetPathPage::Validate(const std::string& typed, Prompt& prompt, const ShowPath& show) {
   InstallData& data = *context_.data;
+  std::string text = typed;
+  // On macOS the product is an application bundle: whatever is typed names
+  // one.
+  if (data.properties.IsMac() && !text.ends_with(kBundleSuffix)) {
+    text += kBundleSuffix;
+    show(text);
+    data.variables.Set(kInstallPathVariable, text);
+  }
   const MessageTable& messages = data.messages;
-  const TargetPathChecks checks(data, writable_);
+  const TargetPathChecks checks(data, writable_, profile_);
   // Every check looks at the directory that will be used: the typed text
   // taken from where the user started the installer, "~" expanded, "." and
   // ".." resolved.
@@ -96,9 +111,14 @@ bool TargetPathPage::Validate(const std::string& text, Prompt& prompt, const Sho
     return false;
   }
   data.variables.Set(kInstallPathVariable, path);
-  return rights_.Check(path, [&prompt](const std::string& title, const std::string& report) {
-    prompt.Message(Prompt::Type::kError, title, report);
-  });
+  if (!rights_.Check(path, [&prompt](const std::string& title, const std::string& report) {
+        prompt.Message(Prompt::Type::kError, title, report);
+      })) {
+    return false;
+  }
+  UpdateRegistryUninstall(path, data, context_.registry,
+                          state_ != nullptr && state_->install_for_current_user());
+  return true;
 }
 
 void TargetPathPage::Save(const std::string& text) {

@@ -42,16 +42,20 @@ class TargetPathPageTest : public ::testing::Test {
     std::filesystem::create_directories(start_);
   }
 
-  TargetPathPage Page(std::vector<std::string> tools = {}) {
+  TargetPathPage Page(std::vector<std::string> tools = {},
+                      const ProductProfile& profile = kTarvenixProfile) {
     return TargetPathPage(
-        page_.context, &state_,
-        [this](const std::string& dir) { return !unwritable_.contains(dir); },
+        page_.context, &state_, Writable(),
         [this](const std::string& name) -> std::optional<std::string> {
           auto it = env_.find(name);
           if (it == env_.end()) return std::nullopt;
           return it->second;
         },
-        std::move(tools));
+        std::move(tools), profile);
+  }
+
+  TargetPathChecks::WritableTest Writable() {
+    return [this](const std::string& dir) { return !unwritable_.contains(dir); };
   }
 
   // Runs Next on `text`; the path shown in the field afterwards ("" when
@@ -132,6 +136,47 @@ TEST_F(TargetPathPageTest, FieldOnOtherSystems) {
   data_.properties.Set("file.separator", "/");
   data_.variables.Set("DEFAULT_INSTALL_PATH", tmp_.Path("Applications/Brevalon/Halvoria/T.app"));
   EXPECT_EQ(Page().FieldPath(), tmp_.Path("Applications/Brevalon/T.app"));
+}
+
+// Scoutrel's page has no per-user rule and no LOCALAPPDATA: the home
+// directory's Scoutrel stands in on every system. Its console offers that
+// directory in place of a default that cannot be written, too.
+TEST_F(TargetPathPageTest, ScoutrelsDefaultsHaveNoPerUserRule) {
+  const std::string usr_local = tmp_.Path("usr/local");
+  std::filesystem::create_directories(usr_local);
+  const std::string outside = usr_local + "/Brevalon/Halvoria/Scoutrel";
+  const struct {
+    const char* label;
+    const char* os;
+    std::string default_path;
+    bool writable;
+    bool for_current_user;
+    std::string field;
+    std::string console;
+  } cases[] = {
+      {"outside the home, writable, per-user flag set", "Linux", outside, true, true, outside,
+       outside},
+      {"outside the home, not writable", "Linux", outside, false, false, home_ + "/Scoutrel",
+       home_ + "/Scoutrel"},
+      {"inside the home", "Linux", home_ + "/Apps/Scoutrel", true, false, home_ + "/Scoutrel",
+       home_ + "/Scoutrel"},
+      {"Windows, inside the home", "Windows 11", home_ + "/Apps/Scoutrel", true, true,
+       home_ + "\\Scoutrel", home_ + "\\Scoutrel"},
+  };
+  env_["LOCALAPPDATA"] = "C:\\Users\\tester\\AppData\\Local";
+  data_.variables.Set("APP_NAME", "Scoutrel");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const bool windows = std::string(c.os) != "Linux";
+    data_.properties.Set("os.name", c.os);
+    data_.properties.Set("file.separator", windows ? "\\" : "/");
+    data_.variables.Set("DEFAULT_INSTALL_PATH", c.default_path);
+    unwritable_.clear();
+    if (!c.writable) unwritable_.insert(usr_local);
+    state_.set_install_for_current_user(c.for_current_user);
+    EXPECT_EQ(Page({}, kScoutrelProfile).FieldPath(), c.field);
+    EXPECT_EQ(TargetPathChecks(data_, Writable(), kScoutrelProfile).ConsoleDefault(), c.console);
+  }
 }
 
 // Next, one typed path at a time: the dialogs in the order shown, the answers

@@ -47,11 +47,14 @@ std::string DesktopEntryExecArgument(std::string_view argument) {
   return quoted + "\"";
 }
 
-std::string UninstallerDesktopEntryText(std::string_view uninstaller_dir) {
+std::string UninstallerDesktopEntryText(std::string_view uninstaller_dir,
+                                        const ProductProfile& profile) {
   std::string dir(uninstaller_dir);
   return "[Desktop Entry]\n"
          "Name=startuninstall\n"
-         "Comment=Start the Tarvenix uninstaller\n"
+         "Comment=" +
+         DesktopEntryString(profile.uninstaller_entry_comment) +
+         "\n"
          "Exec=" +
          DesktopEntryString(DesktopEntryExecArgument(dir + "uninstall.sh")) +
          "\n"
@@ -66,14 +69,15 @@ std::string UninstallerDesktopEntryText(std::string_view uninstaller_dir) {
 
 bool WriteUninstallerDesktopEntry(const SystemProperties& properties,
                                   const std::optional<std::string>& base, UninstallData& uninstall,
-                                  std::string* err) {
+                                  std::string* err, const ProductProfile& profile) {
   if (!base) return true;
   std::string dir = *base;
   if (!dir.ends_with('/')) dir += '/';
   if (properties.IsLinux()) {
     std::string uninstaller_dir = dir + "Uninstaller/";
     std::string entry = uninstaller_dir + kUninstallerDesktopEntryName;
-    if (!WriteStringToFile(entry, UninstallerDesktopEntryText(uninstaller_dir), err, 0666)) {
+    if (!WriteStringToFile(entry, UninstallerDesktopEntryText(uninstaller_dir, profile), err,
+                           0666)) {
       return false;
     }
     uninstall.AddFile(entry, true);
@@ -82,9 +86,9 @@ bool WriteUninstallerDesktopEntry(const SystemProperties& properties,
       *err = entry + ": cannot make it executable: " + ErrnoText(errno);
       return false;
     }
-    uninstall.AddFile(dir + "Tarvenix", true);
+    uninstall.AddFile(dir + profile.executable, true);
   } else if (properties.IsMac()) {
-    uninstall.AddFile(dir + "Tarvenix", true);
+    uninstall.AddFile(dir + profile.executable, true);
   }
   return true;
 }

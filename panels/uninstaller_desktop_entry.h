@@ -14,7 +14,8 @@
 //   Icon=<U>uninstall.ico                a string value: escapes, no quotes
 //   GenericName[en_US.UTF-8]=startuninstall
 //
-// each line ended by LF, U being the base directory followed by "Uninstaller/".
+// each line ended by LF, U being the base directory followed by "Uninstaller/"
+// (the comment names the product of the profile).
 
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@
 
 #include "framework/base/system_properties.h"
 #include "framework/unpack/uninstall_data.h"
+#include "runtime/product_profile.h"
 
 namespace tarvenix {
 
@@ -36,19 +38,20 @@ std::string DesktopEntryString(std::string_view text);
 std::string DesktopEntryExecArgument(std::string_view argument);
 
 // The nine lines for uninstaller directory `uninstaller_dir` (ending in "/").
-std::string UninstallerDesktopEntryText(std::string_view uninstaller_dir);
+std::string UninstallerDesktopEntryText(std::string_view uninstaller_dir,
+                                        const ProductProfile& profile = kTarvenixProfile);
 
 // The finish page's uninstaller entry for base directory `base` (the main
 // executable's directory; nullopt when it is unknown, which does nothing).
 // Linux: writes <base>/Uninstaller/startuninstall.desktop (created or
 // overwritten), registers it in `uninstall`, adds the owner's execute bit to
-// its mode (nobody else's) and registers <base>/Tarvenix. macOS: registers
-// <base>/Tarvenix only. Other systems: nothing. False with *err when the file
-// cannot be written or its mode changed; what follows the failing step is
-// then not done.
+// its mode (nobody else's) and registers <base>/Tarvenix (the profile's
+// executable). macOS: registers <base>/Tarvenix only. Other systems: nothing. False with *err when
+// the file cannot be written or its mode changed; what follows the failing step is then not done.
 bool WriteUninstallerDesktopEntry(const SystemProperties& properties,
                                   const std::optional<std::string>& base, UninstallData& uninstall,
-                                  std::string* err);
+                                  std::string* err,
+                                  const ProductProfile& profile = kTarvenixProfile);
 
 }  // namespace tarvenix
 

@@ -66,8 +66,8 @@ class TemporaryCopy {
 }  // namespace
 
 InstallChecker::InstallChecker(InstallerContext& context, InstallCheckerState& state,
-                               Options options)
-    : context_(context), state_(state), options_(std::move(options)) {}
+                               Options options, const ProductProfile& profile)
+    : context_(context), state_(state), options_(std::move(options)), profile_(profile) {}
 
 InstallChecker::~InstallChecker() = default;
 
@@ -166,7 +166,7 @@ bool InstallChecker::Initialise(std::string* err) {
   }
   state_.set_installer_exe_file_name(name);
 
-  if (props.IsWindows()) {
+  if (props.IsWindows() && profile_.per_user_installation) {
     ChooseInstallMode();
     if (context_.exit->status()) {
       *err = "the install-mode choice ended the installer";
@@ -196,8 +196,8 @@ bool InstallChecker::AfterFile(const std::string& path, const PackFileRecord& /*
   if (state_.install_path()) return true;
   const SystemProperties& props = context_.data->properties;
   std::string name = BaseNameOf(path);
-  bool product = (props.IsWindows() && name == std::string(kProductName) + ".exe") ||
-                 ((props.IsLinux() || props.IsMac()) && name == kProductName);
+  bool product = (props.IsWindows() && name == profile_.windows_executable) ||
+                 ((props.IsLinux() || props.IsMac()) && name == profile_.executable);
   if (product) state_.set_install_path(ParentOf(path));
   return true;
 }
@@ -219,7 +219,7 @@ void InstallChecker::CompleteMacBundle(const std::string& install_path) {
     int error = errno;
     return fail("making " + macos, error);
   }
-  for (const char* target : {kProductName, "jre"}) {
+  for (const char* target : {profile_.executable, "jre"}) {
     std::string link = macos + "/" + target, points_to = install_path + "/" + target;
     if (::symlink(points_to.c_str(), link.c_str()) != 0) {
       int error = errno;

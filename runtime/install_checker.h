@@ -10,13 +10,15 @@
 #include "framework/unpack/installer_listener.h"
 #include "runtime/install_checker_state.h"
 #include "runtime/pre_installer.h"
+#include "runtime/product_profile.h"
 
 namespace tarvenix {
 
-// The listener's class name in "customData".
+// The listener's class names in "customData", one per product.
 inline constexpr const char* kInstallCheckerClassName = "com.bv.lumivane.install.InstallChecker";
-// The product whose executable marks the installation directory.
-inline constexpr const char* kProductName = "Tarvenix";
+inline constexpr const char* kInstallCheckerScoutrelClassName =
+    "com.bv.lumivane.install.InstallCheckerScoutrel";
+inline constexpr const char* kProductName = kTarvenixProfile.name;
 inline constexpr const char* kInstallationErrorTitle = "Installation Error";
 inline constexpr const char* kInsufficientRightsMessage =
     "Unsufficient rights to install, please try as administrator";
@@ -25,14 +27,15 @@ inline constexpr const char* kInsufficientRightsMessage =
 inline constexpr const char* kRuntimeRequiredMessage =
     "Java JRE 64-Bit is required. Please install Java JRE 11.0.10 64-Bit or a more recent version";
 
-// The maker's installation listener.
+// The maker's installation listener, for the product of its profile.
 //
 // Initialise, before any page, in every mode:
 //  1. the running archive's file name becomes installer_exe_file_name (an
 //     unknown archive is logged as passed over and leaves it empty);
-//  2. Windows only: in graphical mode the install-mode chooser, unless the
-//     relaunch marker shows this is the elevated copy; otherwise
-//     install_for_current_user is the opposite of the rights check;
+//  2. Windows only, for a product with per-user installations: in graphical
+//     mode the install-mode chooser, unless the relaunch marker shows this is
+//     the elevated copy; otherwise install_for_current_user is the opposite
+//     of the rights check. Without per-user installations it stays false;
 //  3. the user-interface style (a GTK imitation replaced by the cross-platform
 //     style, "Nimbus" as fallback; nothing to do without a graphical mode);
 //  4. a file name holding "(" or ")" runs the installer again from a copy in
@@ -50,8 +53,8 @@ inline constexpr const char* kRuntimeRequiredMessage =
 // A step that ends the process requests its status through context.exit and
 // makes Initialise return false.
 //
-// AfterFile: the directory of the first unpacked product executable
-// ("Tarvenix", or "Tarvenix.exe" on Windows) becomes install_path.
+// AfterFile: the directory of the first unpacked product executable (the
+// profile's executable, its Windows one on Windows) becomes install_path.
 // AfterPacks: an install_path ending in ".app/Contents/Resources" is
 // completed into a macOS application bundle; errors are written to the trace
 // stream and the installation goes on. The runtime copy "jre" that a pack's
@@ -67,7 +70,8 @@ class InstallChecker : public InstallerListener {
   };
 
   // `context` and `state` must outlive the listener.
-  InstallChecker(InstallerContext& context, InstallCheckerState& state, Options options);
+  InstallChecker(InstallerContext& context, InstallCheckerState& state, Options options,
+                 const ProductProfile& profile = kTarvenixProfile);
   ~InstallChecker() override;
 
   bool Initialise(std::string* err) override;
@@ -89,6 +93,7 @@ class InstallChecker : public InstallerListener {
   InstallerContext& context_;
   InstallCheckerState& state_;
   Options options_;
+  const ProductProfile& profile_;
   std::unique_ptr<AdminChecker> admin_;
   std::unique_ptr<PreInstaller> chooser_;
 };

@@ -90,13 +90,14 @@ struct CheckerRun {
   }
   ~CheckerRun() { std::fclose(trace); }
 
-  InstallChecker Checker(InstallModeDialog* dialog = nullptr) {
+  InstallChecker Checker(InstallModeDialog* dialog = nullptr,
+                         const ProductProfile& profile = kTarvenixProfile) {
     InstallChecker::Options options;
     options.dialog = dialog;
     options.working_dir = dir.Path("work");
     options.trace = trace;
     options.user_args = user_args;
-    return InstallChecker(context, state, options);
+    return InstallChecker(context, state, options, profile);
   }
 };
 
@@ -249,6 +250,67 @@ TEST(InstallCheckerTest, TheFirstProductExecutableFixesTheInstallPath) {
     for (const std::string& f : c.files) EXPECT_TRUE(checker.AfterFile(f, file, pack, &err));
     EXPECT_EQ(run.state.install_path(), c.install_path) << c.os;
   }
+}
+
+// Scoutrel has no per-user installation: on Windows no chooser opens, in any
+// mode, and without administrator rights the installer ends; its executable
+// is Scoutrel's; its macOS bundle links Scoutrel.
+TEST(InstallCheckerTest, ScoutrelHasNoInstallModeChoice) {
+  for (bool admin : {true, false}) {
+    for (InstallerMode mode : {InstallerMode::kGraphical, InstallerMode::kConsole}) {
+      SCOPED_TRACE(std::string(admin ? "admin, " : "no rights, ") +
+                   (mode == InstallerMode::kGraphical ? "graphical" : "console"));
+      CheckerRun run({{"os.name", "Windows 10"}});
+      run.data.mode = mode;
+      const std::string program_files = run.dir.Path("pf");
+      if (admin) ::mkdir(program_files.c_str(), 0755);
+      ::setenv("ProgramFiles", program_files.c_str(), 1);
+      test::ScriptedDialog dialog({Choice::kForMeOnly});
+      std::string err;
+      EXPECT_EQ(run.Checker(&dialog, kScoutrelProfile).Initialise(&err), admin) << err;
+      ::unsetenv("ProgramFiles");
+      EXPECT_EQ(dialog.waits, 0);
+      EXPECT_FALSE(run.state.install_for_current_user());
+      if (admin) continue;
+      EXPECT_EQ(run.exit.status(), kExitFailed);
+      ASSERT_EQ(run.prompt.messages.size(), 1u);
+      EXPECT_EQ(run.prompt.messages[0].title, "Installation Error");
+      EXPECT_EQ(run.prompt.messages[0].message,
+                "Unsufficient rights to install, please try as administrator");
+    }
+  }
+  const struct {
+    const char* os;
+    std::vector<std::string> files;
+    std::optional<std::string> install_path;
+  } cases[] = {
+      {"Linux", {"/opt/T/Tarvenix", "/opt/S/Scoutrel.exe", "/opt/S/Scoutrel"}, "/opt/S"},
+      {"Windows 11", {"C:/T/Tarvenix.exe", "C:/S/Scoutrel", "C:/S/Scoutrel.exe"}, "C:/S"},
+  };
+  for (const auto& c : cases) {
+    CheckerRun run({{"os.name", c.os}});
+    InstallChecker checker = run.Checker(nullptr, kScoutrelProfile);
+    PackFileRecord file;
+    PackRecord pack;
+    std::string err;
+    for (const std::string& f : c.files) EXPECT_TRUE(checker.AfterFile(f, file, pack, &err));
+    EXPECT_EQ(run.state.install_path(), c.install_path) << c.os;
+  }
+  CheckerRun mac({{"os.name", "Mac OS X"}});
+  const std::string resources = mac.dir.Path("Scoutrel.app/Contents/Resources");
+  test::WriteFile(resources + "/Scoutrel", "exe");
+  test::WriteFile(resources + "/Info.plist", "<plist/>");
+  InstallChecker checker = mac.Checker(nullptr, kScoutrelProfile);
+  PackFileRecord file;
+  PackRecord pack;
+  std::string err;
+  ASSERT_TRUE(checker.AfterFile(resources + "/Scoutrel", file, pack, &err));
+  EXPECT_TRUE(checker.AfterPacks({}, nullptr, &err));
+  char buf[4096];
+  ssize_t n =
+      ::readlink(mac.dir.Path("Scoutrel.app/Contents/MacOs/Scoutrel").c_str(), buf, sizeof buf);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(std::string(buf, n), resources + "/Scoutrel");
 }
 
 TEST(InstallCheckerTest, AMacBundleIsCompletedAfterUnpacking) {

@@ -12,7 +12,10 @@ namespace tarvenix {
 void RegisterRuntimeListeners(ListenerFactory* factory, InstallCheckerState* state,
                               InstallChecker::Options options) {
   factory->Register(kInstallCheckerClassName, [state, options](InstallerContext& context) {
-    return std::make_unique<InstallChecker>(context, *state, options);
+    return std::make_unique<InstallChecker>(context, *state, options, kTarvenixProfile);
+  });
+  factory->Register(kInstallCheckerScoutrelClassName, [state, options](InstallerContext& context) {
+    return std::make_unique<InstallChecker>(context, *state, options, kScoutrelProfile);
   });
   factory->Register(kRegistryInstallerListenerClassName, [state](InstallerContext& context) {
     return std::make_unique<RegistryInstallerListener>(
@@ -33,14 +36,18 @@ void RegisterRuntimeUninstallerListeners(UninstallerListenerFactory* factory,
                                          UninstallChecker::Options options,
                                          std::shared_ptr<NativeNotifyLibrary> notify_library) {
   if (!notify_library) notify_library = std::make_shared<DynamicNotifyLibrary>();
-  factory->Register(kUninstallCheckerClassName,
-                    [options, notify_library](UninstallerContext& context) {
-                      UninstallChecker::Options own = options;
-                      if (!own.association_notice) {
-                        own.association_notice = ShellAssociationNotice(context, notify_library);
-                      }
-                      return std::make_unique<UninstallChecker>(context, std::move(own));
-                    });
+  for (const auto& [class_name, profile] :
+       {std::pair{kUninstallCheckerClassName, &kTarvenixProfile},
+        std::pair{kUninstallCheckerScoutrelClassName, &kScoutrelProfile}}) {
+    factory->Register(
+        class_name, [options, notify_library, profile = profile](UninstallerContext& context) {
+          UninstallChecker::Options own = options;
+          if (!own.association_notice) {
+            own.association_notice = ShellAssociationNotice(context, notify_library);
+          }
+          return std::make_unique<UninstallChecker>(context, std::move(own), *profile);
+        });
+  }
 }
 
 }  // namespace tarvenix

@@ -14,10 +14,10 @@
 namespace tarvenix {
 
 // Registers the maker's installer listeners with the framework: the class
-// name of InstallChecker makes an InstallChecker over `state`, and the
-// framework's registry listener decides its conditions by
-// InstallModeConditions over `state`. `state` and `options` must outlive
-// every listener made.
+// names of InstallChecker and InstallCheckerScoutrel make an InstallChecker
+// over `state` with the product's profile, and the framework's registry
+// listener decides its conditions by InstallModeConditions over `state`.
+// `state` and `options` must outlive every listener made.
 void RegisterRuntimeListeners(ListenerFactory* factory, InstallCheckerState* state,
                               InstallChecker::Options options = {});
 
@@ -29,11 +29,12 @@ inline constexpr const char* kInstallForCurrentUserCondition = "installForCurren
 ConditionEvaluator InstallModeConditions(const InstallCheckerState& state,
                                          const SystemProperties& properties);
 
-// Registers the maker's uninstallation listeners: the class name of
-// UninstallChecker makes an UninstallChecker with `options`; without an
-// association notice of their own, with the shell notice over the running
-// uninstaller archive (association_notice.h) through `notify_library` (null:
-// the system's dynamic loader).
+// Registers the maker's uninstallation listeners: the class names of
+// UninstallChecker and UninstallCheckerScoutrel make an UninstallChecker with
+// `options` and the product's profile; without an association notice of
+// their own, with the shell notice over the running uninstaller archive
+// (association_notice.h) through `notify_library` (null: the system's
+// dynamic loader).
 void RegisterRuntimeUninstallerListeners(
     UninstallerListenerFactory* factory, UninstallChecker::Options options = {},
     std::shared_ptr<NativeNotifyLibrary> notify_library = nullptr);

@@ -15,11 +15,9 @@
 namespace tarvenix {
 namespace {
 
-constexpr std::string_view kProbePrefix = "filemanager";
 constexpr std::string_view kBundleCut = "Contents/Resources";
 constexpr std::string_view kBundleSuffix = ".app/";
 constexpr char kPerUserMarker[] = "\\Uninstaller\\uninstall.bat";
-constexpr char kConfigurationDirectory[] = ".tarvenix";
 constexpr char kUninstallList[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 constexpr char kUninstallString[] = "UninstallString";
 constexpr char kLayersKey[] =
@@ -95,20 +93,27 @@ bool IsFamiliesFile(const std::string& path) {
          path.compare(path.size() - kTail.size() - 4, 3, "mcu") == 0;
 }
 
-const std::string* FindProbe(const std::vector<std::string>& files, bool windows) {
-  for (const std::string& path : files) {
-    if (FileName(path, windows).starts_with(kProbePrefix)) return &path;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 UninstallChecker::UninstallChecker(UninstallerContext& context)
     : UninstallChecker(context, Options()) {}
 
-UninstallChecker::UninstallChecker(UninstallerContext& context, Options options)
-    : context_(context), options_(std::move(options)) {}
+UninstallChecker::UninstallChecker(UninstallerContext& context, Options options,
+                                   const ProductProfile& profile)
+    : context_(context), options_(std::move(options)), profile_(profile) {}
+
+const std::string* UninstallChecker::FindProbe(const std::vector<std::string>& files,
+                                               bool windows) const {
+  const std::string_view text = profile_.probe_file_text;
+  for (const std::string& path : files) {
+    const std::string name = FileName(path, windows);
+    if (profile_.probe_anywhere_in_name ? name.find(text) != std::string::npos
+                                        : name.starts_with(text)) {
+      return &path;
+    }
+  }
+  return nullptr;
+}
 
 bool UninstallChecker::End(const std::string& message, std::string* err) {
   context_.prompt->Message(Prompt::Type::kError, kUninstallationErrorTitle, message);
@@ -120,7 +125,7 @@ bool UninstallChecker::End(const std::string& message, std::string* err) {
 bool UninstallChecker::Initialise(std::string* err) {
   struct stat st;
   std::string marker = context_.log->install_path + kPerUserMarker;
-  install_for_current_user_ = ::stat(marker.c_str(), &st) == 0;
+  install_for_current_user_ = profile_.per_user_installation && ::stat(marker.c_str(), &st) == 0;
   if (context_.registry != nullptr) {
     context_.registry->SetRoot(install_for_current_user_ ? RegistryHandler::Root::kCurrentUser
                                                          : RegistryHandler::Root::kLocalMachine);
@@ -140,8 +145,8 @@ bool UninstallChecker::IsFileListener() {
 void UninstallChecker::Run() {
   if (UninstallerWindow* window = context_.ui->FindWindow()) {
     window_ = window;
-    window->SetTitle(kUninstallerWindowTitle);
-    window->SetIcon(kUninstallerIconResource);
+    window->SetTitle(profile_.uninstaller_window_title);
+    window->SetIcon(profile_.uninstaller_icon_resource);
     return;
   }
   // Few tries: the window shows soon after start or not at all.
@@ -158,7 +163,7 @@ bool UninstallChecker::BeforeDelete(std::vector<std::string>& files, ProgressLis
     case ProbeResult::kCopyFailed:
       return End(kUninstallRightsMessage, err);
     case ProbeResult::kRunning:
-      return End(kProductRunningMessage, err);
+      return End(profile_.running_while_uninstalling_message, err);
     case ProbeResult::kNotRunning:
       break;
   }
@@ -168,14 +173,17 @@ bool UninstallChecker::BeforeDelete(std::vector<std::string>& files, ProgressLis
 
 void UninstallChecker::FindUninstallName(const std::string& probe) {
   RegistryHandler& registry = *context_.registry;
-  std::string install_dir = Parent(Parent(probe, true), true);
+  std::string install_dir = probe;
+  for (int i = 0; i < profile_.probe_levels_below_installation; ++i) {
+    install_dir = Parent(install_dir, true);
+  }
   std::string list = kUninstallList;
   list.pop_back();
   std::vector<std::string> names;
   std::string err;
   if (!registry.GetSubkeys(list, &names, &err)) return context_.logger->PassedOver(err);
   for (const std::string& name : names) {
-    if (!name.starts_with(kProductName)) continue;
+    if (!name.starts_with(profile_.uninstall_key_prefix)) continue;
     std::optional<RegistryValue> value =
         registry.GetValue(kUninstallList + name, kUninstallString, &err);
     if (value && value->text.find(install_dir) != std::string::npos) {
@@ -188,13 +196,12 @@ void UninstallChecker::FindUninstallName(const std::string& probe) {
 void UninstallChecker::AskAboutConfiguration() {
   std::string home = context_.properties->user_home();
   if (home.empty()) return;
-  std::string dir = home + context_.properties->file_separator() + kConfigurationDirectory;
+  std::string dir = home + context_.properties->file_separator() + profile_.configuration_directory;
   struct stat st;
   if (::stat(dir.c_str(), &st) != 0) return;
   Prompt::Answer answer = context_.prompt->Confirm(
-      Prompt::Type::kQuestion, kConfigurationQuestionTitle,
-      "Do you want to delete " + dir +
-          "\nWarning you will loose all your Tarvenix proxy and updater configuration",
+      Prompt::Type::kQuestion, profile_.configuration_question_title,
+      "Do you want to delete " + dir + "\n" + profile_.configuration_warning,
       Prompt::Options::kYesNo, Prompt::Answer::kNo);
   if (answer != Prompt::Answer::kYes) return;
   if (window_ != nullptr) window_->SetBusy(true);
@@ -236,13 +243,15 @@ void UninstallChecker::WalkList(std::vector<std::string>& files, std::string* la
 void UninstallChecker::DeleteRegistryKeys() {
   RegistryHandler& registry = *context_.registry;
   std::string err;
-  for (const char* key : kProductKeys) {
-    if (!registry.DeleteKey(key, &err)) return context_.logger->PassedOver(err);
-  }
-  const std::string& dir = context_.log->install_path;
-  for (const char* exe : {"\\jre\\bin\\javaw.exe", "\\jre\\bin\\java.exe"}) {
-    if (!registry.DeleteValue(kLayersKey, dir + exe, &err)) {
-      return context_.logger->PassedOver(err);
+  if (profile_.deletes_product_registry_keys) {
+    for (const char* key : kProductKeys) {
+      if (!registry.DeleteKey(key, &err)) return context_.logger->PassedOver(err);
+    }
+    const std::string& dir = context_.log->install_path;
+    for (const char* exe : {"\\jre\\bin\\javaw.exe", "\\jre\\bin\\java.exe"}) {
+      if (!registry.DeleteValue(kLayersKey, dir + exe, &err)) {
+        return context_.logger->PassedOver(err);
+      }
     }
   }
   if (!registry.DeleteKey(kUninstallList + registry.GetUninstallName(), &err)) {
@@ -302,7 +311,9 @@ bool UninstallChecker::AfterDelete(std::vector<std::string>& files, ProgressList
   WalkList(files, &last_path);
   if (props.IsWindows() && context_.registry != nullptr) DeleteRegistryKeys();
   if (!last_path.empty()) DeleteLastPath(last_path);
-  if (props.IsLinux()) DeleteInstallationDirectory(files);
+  if (props.IsLinux() && profile_.uninstaller_removes_probe_directory) {
+    DeleteInstallationDirectory(files);
+  }
   return true;
 }
 

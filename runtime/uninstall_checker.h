@@ -7,28 +7,36 @@
 
 #include "framework/uninstall/uninstaller_context.h"
 #include "framework/uninstall/uninstaller_listener.h"
+#include "runtime/product_profile.h"
 #include "runtime/running_instance_probe.h"
 
 namespace tarvenix {
 
-// The listener's class name in the uninstaller's listener list.
+// The listener's class names in the uninstaller's listener list, one per
+// product.
 inline constexpr const char* kUninstallCheckerClassName =
     "com.bv.lumivane.install.UninstallChecker";
+inline constexpr const char* kUninstallCheckerScoutrelClassName =
+    "com.bv.lumivane.install.UninstallCheckerScoutrel";
 inline constexpr const char* kUninstallationErrorTitle = "Uninstallation error";
 inline constexpr const char* kUninstallRightsMessage =
     "Unsufficient rights to uninstall, please try as administrator";
 inline constexpr const char* kProductRunningMessage =
-    "Tarvenix is running, please close all instances before uninstalling";
-inline constexpr const char* kUninstallerWindowTitle = "Tarvenix uninstaller";
-inline constexpr const char* kUninstallerIconResource = "com/bv/lumivane/install/Tarvenix.png";
-inline constexpr const char* kConfigurationQuestionTitle = "Tarvenix Uninstaller";
+    kTarvenixProfile.running_while_uninstalling_message;
+inline constexpr const char* kUninstallerWindowTitle = kTarvenixProfile.uninstaller_window_title;
+inline constexpr const char* kUninstallerIconResource = kTarvenixProfile.uninstaller_icon_resource;
+inline constexpr const char* kConfigurationQuestionTitle =
+    kTarvenixProfile.configuration_question_title;
 inline constexpr const char* kMakerDirectoryName = "Brevalon";
 
-// The maker's uninstallation listener.
+// The maker's uninstallation listener, for the product of its profile. The
+// texts, names and switches below are those of Tarvenix; the profile gives
+// the other product's.
 //
 // Initialise: the installation directory is the log's first line; the file
 // "<dir>\Uninstaller\uninstall.bat" marks a per-user installation (the
-// registry root becomes HKEY_CURRENT_USER, else HKEY_LOCAL_MACHINE). Without
+// registry root becomes HKEY_CURRENT_USER, else HKEY_LOCAL_MACHINE; a
+// product without per-user installations is always machine-wide). Without
 // administrator rights a machine-wide installation is refused (never off
 // Windows): "Unsufficient rights to uninstall, ..." titled "Uninstallation
 // error", exit status 1. Then the user-interface style.
@@ -36,7 +44,8 @@ inline constexpr const char* kMakerDirectoryName = "Brevalon";
 // IsFileListener: queues one retitle attempt (Run) on the UI thread; true.
 //
 // BeforeDelete: the running-instance check (running_instance_probe.h) on the
-// first listed path whose file name begins with "filemanager"; a failed copy
+// first listed path whose file name begins with "filemanager" (or holds the
+// profile's probe text anywhere); a failed copy
 // ends with the rights message, a running product with
 // "Tarvenix is running, please close all instances before uninstalling",
 // both exit status 1 before anything is deleted. On Windows the product's
@@ -54,12 +63,13 @@ inline constexpr const char* kMakerDirectoryName = "Brevalon";
 //     a deleted ".*mcu.families.xml" schedules the directory four levels
 //     above it and that one's parent for removal at exit, each when empty;
 //  3. Windows: the product's registry keys, in a fixed order, the first error
-//     stopping the rest;
+//     stopping the rest (only the uninstall key for a product whose
+//     installation makes no others);
 //  4. the last path recursively, then its parent when that is named
 //     "Brevalon" and holds nothing or a single dot-entry;
-//  5. Linux: the installation directory as the parent of the probe file's
-//     directory, and only when that directory is the log's installation
-//     directory or lies inside it.
+//  5. Linux, when the profile asks for it: the installation directory as the
+//     parent of the probe file's directory, and only when that directory is
+//     the log's installation directory or lies inside it.
 // Wherever steps 4 and 5 reach the log's installation directory itself, only
 // the top-level entries that the log accounts for go with it
 // (installation_sweep.h).
@@ -77,7 +87,8 @@ class UninstallChecker : public UninstallerListener {
 
   // `context` must outlive the listener.
   explicit UninstallChecker(UninstallerContext& context);
-  UninstallChecker(UninstallerContext& context, Options options);
+  UninstallChecker(UninstallerContext& context, Options options,
+                   const ProductProfile& profile = kTarvenixProfile);
 
   bool Initialise(std::string* err) override;
   bool IsFileListener() override;
@@ -102,9 +113,11 @@ class UninstallChecker : public UninstallerListener {
   void DeleteRegistryKeys();
   void DeleteLastPath(const std::string& last_path);
   void DeleteInstallationDirectory(const std::vector<std::string>& files);
+  const std::string* FindProbe(const std::vector<std::string>& files, bool windows) const;
 
   UninstallerContext& context_;
   Options options_;
+  const ProductProfile& profile_;
   bool install_for_current_user_ = false;
   int failed_retitle_attempts_ = 0;
   UninstallerWindow* window_ = nullptr;  // UI thread only

@@ -499,5 +499,57 @@ TEST_F(UninstallCheckerTest, RegisteredUnderItsClassNameForLinuxOnly) {
   EXPECT_EQ(err, "Unknown uninstaller listener: com.bv.lumivane.install.UninstallChecker");
 }
 
+// Scoutrel's uninstaller on Windows, which no test on Linux can reach
+// through the real chain: machine-wide whatever the per-user marker says,
+// its uninstall entry found among the keys beginning "Scoutrel" by the
+// directory four levels above its updater, and only that entry deleted.
+TEST_F(UninstallCheckerTest, ScoutrelOnWindowsWorksInTheMachineHiveOnly) {
+  properties.Set("os.name", "Windows 10");
+  properties.Set("os.arch", "amd64");
+  const std::string list = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+  const std::string updater = dir + "\\lib\\net\\updater.jar";
+  WriteFile(updater, "jar");
+  WriteFile(dir + "\\Uninstaller\\uninstall.bat", "");
+  std::vector<std::string> listed = {updater, dir + "\\plugins\\filemanager.jar", dir};
+  InMemoryRegistryHandler registry;
+  context.registry = &registry;
+  options.is_admin = [] { return false; };
+  UninstallChecker refused(context, options, kScoutrelProfile);
+  EXPECT_FALSE(refused.Initialise(&err));
+  EXPECT_FALSE(refused.install_for_current_user());
+  EXPECT_EQ(registry.GetRoot(), RegistryHandler::Root::kLocalMachine);
+  EXPECT_EQ(exit.status(), kExitFailed);
+
+  // dir\lib\net\updater.jar: four levels up is the parent of dir.
+  const std::string above = home + "/Brevalon/Halvoria";
+  for (const auto& [name, command] : std::vector<std::pair<std::string, std::string>>{
+           {"Tarvenix", "javaw -jar " + above + "\\Tarvenix\\u.jar"},
+           {"Scoutrel", "javaw -jar C:\\Other\\u.jar"},
+           {"Scoutrel(1)", "javaw -jar " + above + "\\Scoutrel\\u.jar"}}) {
+    ASSERT_TRUE(
+        registry.SetValue(list + name, "UninstallString", RegistryValue::String(command), &err));
+  }
+  for (const char* key :
+       {"SOFTWARE\\Classes\\.ioc",
+        "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Tarvenix.exe"}) {
+    registry.CreateKey(RegistryHandler::Root::kLocalMachine, key);
+  }
+  options.is_admin = [] { return true; };
+  UninstallChecker checker(context, options, kScoutrelProfile);
+  ASSERT_TRUE(checker.BeforeDelete(listed, nullptr, &err)) << err;
+  // The updater was probed, not Tarvenix's plug-in.
+  EXPECT_EQ(test::ReadFile(updater), "jar");
+  EXPECT_FALSE(PathExists(updater + "1"));
+  EXPECT_EQ(registry.GetUninstallName(), "Scoutrel(1)");
+  std::vector<std::string> nothing;
+  ASSERT_TRUE(checker.AfterDelete(nothing, nullptr, &err));
+  EXPECT_FALSE(registry.KeyExists(list + "Scoutrel(1)"));
+  EXPECT_TRUE(registry.KeyExists(list + "Scoutrel"));
+  EXPECT_TRUE(registry.KeyExists(list + "Tarvenix"));
+  EXPECT_TRUE(registry.KeyExists("SOFTWARE\\Classes\\.ioc"));
+  EXPECT_TRUE(
+      registry.KeyExists("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Tarvenix.exe"));
+}
+
 }  // namespace
 }  // namespace tarvenix

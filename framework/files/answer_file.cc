@@ -6,7 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
-#include <sstream>
+#include <string_view>
 
 #include "common/atomic_file.h"
 #include "common/bounded_read.h"
@@ -21,7 +21,10 @@ bool ReadAnswerFile(const std::string& path, pugi::xml_document* doc, std::strin
     *err = "cannot read the answer file " + *err;
     return false;
   }
-  pugi::xml_parse_result parsed = doc->load_buffer(bytes.data(), bytes.size());
+  // A text of blanks alone is what the page recorded (a directory name may
+  // be just that), not the layout between elements.
+  pugi::xml_parse_result parsed = doc->load_buffer(
+      bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
   if (!parsed) {
     size_t line = 1, column = 1;
     for (ptrdiff_t i = 0; i < parsed.offset && i < static_cast<ptrdiff_t>(bytes.size()); ++i) {
@@ -76,10 +79,35 @@ pugi::xml_node AnswerFileWriter::AddPanel(std::string_view panel_class, std::str
   return panel;
 }
 
+namespace {
+
+// The XML text with every carriage return written as a character reference:
+// pugixml leaves one in a text as it is, and every XML reader turns a literal
+// one into a line feed. The writer only makes elements, attributes and texts,
+// so a carriage return in the output is always inside a text.
+class CarriageReturnEscaper : public pugi::xml_writer {
+ public:
+  void write(const void* data, size_t size) override {
+    for (char c : std::string_view(static_cast<const char*>(data), size)) {
+      if (c == '\r') {
+        out_ += "&#13;";
+      } else {
+        out_ += c;
+      }
+    }
+  }
+  std::string Take() { return std::move(out_); }
+
+ private:
+  std::string out_;
+};
+
+}  // namespace
+
 std::string AnswerFileWriter::ToString() const {
-  std::ostringstream out;
+  CarriageReturnEscaper out;
   doc_->save(out, "    ", pugi::format_default, pugi::encoding_utf8);
-  return out.str();
+  return out.Take();
 }
 
 bool AnswerFileWriter::Save(const std::string& path, std::string* err) const {

@@ -62,6 +62,28 @@ TEST(AnswerFileWriterTest, PagesComeBackInOrderWithTheirRecords) {
       FindPanelAnswer(record, "com.bv.lumivane.install.QXShortcutPanel", "shortcut.panel"));
 }
 
+// A directory name may hold any character but "/" and NUL: whatever a page
+// records must read back as it was, the characters that XML readers change
+// (a carriage return becomes a line feed, a text of blanks alone vanishes)
+// included.
+TEST(AnswerFileWriterTest, TextsReadBackAsRecorded) {
+  const std::string texts[] = {"/opt/a\rb", "/opt/a\r\nb\r",   "\r", "   ", "\n\t ",
+                               " /opt/x ",  "/opt/x]]>\r&#13;"};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(::testing::PrintToString(text));
+    AnswerFileWriter writer;
+    writer.AddPanel(kTarget, "target.panel").append_child("installpath").text() = text.c_str();
+    test::TempDir dir;
+    const std::string file = dir.Path(kDefaultAnswerFileName);
+    std::string err;
+    ASSERT_TRUE(writer.Save(file, &err)) << err;
+    pugi::xml_document record;
+    ASSERT_TRUE(ReadAnswerFile(file, &record, &err)) << err;
+    EXPECT_EQ(FindPanelAnswer(record, kTarget, "target.panel").child("installpath").text().get(),
+              text);
+  }
+}
+
 TEST(AnswerFileWriterTest, ReportsAFileItCannotWrite) {
   std::string err;
   EXPECT_FALSE(AnswerFileWriter().Save("/nonexistent/auto-install.xml", &err));

@@ -48,6 +48,17 @@ void RegisterTarvenixGraphicalPages(PanelRegistry* pages, const InstallCheckerSt
   RegisterPage<QXShortcutPanel>(pages, "com.bv.lumivane.install.QXShortcutPanel", state);
   RegisterPage<QXInstallPanel>(pages, "com.bv.lumivane.install.QXInstallPanel", state);
   RegisterPage<QXFinishPanel>(pages, "com.bv.lumivane.install.QXFinishPanel", state);
+  // The other product's pages: the same pages with its profile.
+  pages->RegisterGraphical("com.bv.lumivane.install.ScoutrelTargetPanel",
+                           [state](InstallerContext& context, const PanelRecord& panel) {
+                             return std::make_unique<QXTargetPanel>(context, panel, state,
+                                                                    kScoutrelProfile);
+                           });
+  pages->RegisterGraphical("com.bv.lumivane.install.ScoutrelFinishPanel",
+                           [state](InstallerContext& context, const PanelRecord& panel) {
+                             return std::make_unique<QXFinishPanel>(context, panel, state,
+                                                                    kScoutrelProfile);
+                           });
 }
 
 }  // namespace tarvenix

@@ -21,10 +21,11 @@ namespace tarvenix {
 // before the uninstaller's entries are registered.
 class QXFinishPanel : public GraphicalPanel {
  public:
-  // `context` and `state` (may be null) must outlive the page.
+  // `context` and `state` (may be null) must outlive the page; `profile`
+  // decides the closing work.
   QXFinishPanel(InstallerContext& context, const PanelRecord& panel,
-                const InstallCheckerState* state)
-      : context_(context), page_(context, panel, state) {}
+                const InstallCheckerState* state, const ProductProfile& profile = kTarvenixProfile)
+      : context_(context), page_(context, panel, state, profile) {}
   ~QXFinishPanel() override;
 
   GtkWidget* Widget() override;

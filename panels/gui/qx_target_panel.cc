@@ -14,8 +14,9 @@ constexpr int kFieldMinimumColumns = 16;
 }  // namespace
 
 QXTargetPanel::QXTargetPanel(InstallerContext& context, const PanelRecord& /*panel*/,
-                             const InstallCheckerState* state)
-    : context_(context), page_(context, state) {}
+                             const InstallCheckerState* state, const ProductProfile& profile)
+    : context_(context),
+      page_(context, state, {}, {}, InstallationRights::DefaultOpenFilesTools(), profile) {}
 
 GtkWidget* QXTargetPanel::Widget() {
   if (root_ != nullptr) return root_;

@@ -14,9 +14,10 @@ namespace tarvenix {
 // chooses a directory. The decisions are TargetPathPage's.
 class QXTargetPanel : public GraphicalPanel {
  public:
-  // `context` and `state` (may be null) must outlive the page.
+  // `context` and `state` (may be null) must outlive the page; `profile`
+  // names the product.
   QXTargetPanel(InstallerContext& context, const PanelRecord& panel,
-                const InstallCheckerState* state);
+                const InstallCheckerState* state, const ProductProfile& profile = kTarvenixProfile);
 
   GtkWidget* Widget() override;
   void Activate() override;
