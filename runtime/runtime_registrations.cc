@@ -39,14 +39,14 @@ void RegisterRuntimeUninstallerListeners(UninstallerListenerFactory* factory,
   for (const auto& [class_name, profile] :
        {std::pair{kUninstallCheckerClassName, &kTarvenixProfile},
         std::pair{kUninstallCheckerScoutrelClassName, &kScoutrelProfile}}) {
-    factory->Register(class_name, [options, notify_library,
-                                   profile = profile](UninstallerContext& context) {
-      UninstallChecker::Options own = options;
-      if (!own.association_notice) {
-        own.association_notice = ShellAssociationNotice(context, notify_library);
-      }
-      return std::make_unique<UninstallChecker>(context, std::move(own), *profile);
-    });
+    factory->Register(
+        class_name, [options, notify_library, profile = profile](UninstallerContext& context) {
+          UninstallChecker::Options own = options;
+          if (!own.association_notice) {
+            own.association_notice = ShellAssociationNotice(context, notify_library);
+          }
+          return std::make_unique<UninstallChecker>(context, std::move(own), *profile);
+        });
   }
 }
 

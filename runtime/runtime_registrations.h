@@ -33,8 +33,8 @@ ConditionEvaluator InstallModeConditions(const InstallCheckerState& state,
 // UninstallChecker and UninstallCheckerScoutrel make an UninstallChecker with
 // `options` and the product's profile; without an association notice of
 // their own, with the shell notice over the running uninstaller archive
-// (association_notice.h) through `notify_library` (null: the system's dynamic
-// loader).
+// (association_notice.h) through `notify_library` (null: the system's
+// dynamic loader).
 void RegisterRuntimeUninstallerListeners(
     UninstallerListenerFactory* factory, UninstallChecker::Options options = {},
     std::shared_ptr<NativeNotifyLibrary> notify_library = nullptr);
