@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "framework/base/hand_over.h"
 #include "framework/base/signal_cleanup.h"
@@ -33,7 +34,9 @@
 #include "runtime/install_checker_state.h"
 #include "runtime/install_mode_dialog_maker.h"
 #include "runtime/main_entry.h"
+#include "runtime/product_profile.h"
 #include "runtime/runtime_registrations.h"
+#include "runtime/uninstall_checker.h"
 
 namespace {
 
@@ -80,6 +83,12 @@ int Run(const tarvenix::HandOver& hand_over) {
         tarvenix::ConsoleLineEditingAllowed(tarvenix::SystemProperties(hand_over.properties));
     options.menu_entry_names = {tarvenix::kProductMenuEntryName,
                                 tarvenix::kUninstallerDesktopEntryName};
+    for (const auto& [listener, profile] :
+         {std::pair{tarvenix::kUninstallCheckerClassName, &tarvenix::kTarvenixProfile},
+          std::pair{tarvenix::kUninstallCheckerScoutrelClassName, &tarvenix::kScoutrelProfile}}) {
+      options.products_by_listener[listener] = {
+          profile->name, {profile->menu_entry_name, tarvenix::kUninstallerDesktopEntryName}};
+    }
     return tarvenix::RunUninstaller(
         hand_over,
         [](tarvenix::UninstallerContext& /*context*/,

@@ -4,8 +4,11 @@
 // product, offers ~/.scoutrel (never ~/.tarvenix), and leaves the removal of
 // the installation directory to the framework and the last-path rule.
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <set>
@@ -13,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/scoped_fd.h"
 #include "common/test_support.h"
 #include "panels/target_page_test_support.h"
 #include "tests/installer_user.h"
@@ -124,6 +128,36 @@ TEST(ScoutrelUninstallerTest, ARunningScoutrelIsNotUninstalled) {
   product.reset();
   ProcessResult again = Uninstall(user, dir, "");
   EXPECT_EQ(again.exit_code, 0) << Describe(again);
+  EXPECT_FALSE(Exists(dir));
+}
+
+// The uninstaller holds the single-instance lock of its own product: a
+// running Tarvenix installer does not stop a Scoutrel uninstallation, a
+// running Scoutrel installer does, before anything is deleted.
+TEST(ScoutrelUninstallerTest, WaitsOnlyForItsOwnProductsInstaller) {
+  InstallerUser user;
+  const std::string dir = user.Scratch("Locked Scoutrel");
+  ASSERT_NO_FATAL_FAILURE(Install(user, dir));
+  const std::set<std::string> before = TreeOf(dir);
+
+  // Another run holding a lock file: an advisory lock, as the installers take.
+  auto hold = [](const std::string& path) {
+    test::WriteFile(path, "77 installer\n");
+    ScopedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    EXPECT_TRUE(fd.valid()) << path;
+    EXPECT_EQ(::flock(fd.get(), LOCK_EX | LOCK_NB), 0) << path;
+    return fd;
+  };
+  {
+    ScopedFd scoutrel = hold(user.tmp() + "/iz-Scoutrel.tmp");
+    ProcessResult r = Uninstall(user, dir, "");
+    EXPECT_EQ(r.exit_code, 1) << Describe(r);
+    EXPECT_THAT(r.out + r.err, HasSubstr("An installer of Scoutrel is running"));
+    EXPECT_EQ(TreeOf(dir), before) << "files were deleted beside a running installer";
+  }
+  ScopedFd tarvenix = hold(user.tmp() + "/iz-Tarvenix.tmp");
+  ProcessResult r = Uninstall(user, dir, "");
+  EXPECT_EQ(r.exit_code, 0) << Describe(r);
   EXPECT_FALSE(Exists(dir));
 }
 

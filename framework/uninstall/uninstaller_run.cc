@@ -308,23 +308,39 @@ int DeleteInWindow(const UninstallerCommandLine& cl, const ZipReader& archive,
   return kExitDone;
 }
 
+// `options` with the product of the first listener that names one.
+UninstallerRunOptions ForProductOf(const UninstallerData& data,
+                                   const UninstallerRunOptions& options) {
+  UninstallerRunOptions own = options;
+  for (const CustomDataRecord& record : data.listeners) {
+    if (!record.listener_name) continue;
+    auto it = options.products_by_listener.find(*record.listener_name);
+    if (it == options.products_by_listener.end()) continue;
+    own.app_name = it->second.app_name;
+    own.menu_entry_names = it->second.menu_entry_names;
+    break;
+  }
+  return own;
+}
+
 }  // namespace
 
 int RunUninstaller(const HandOver& hand_over, const UninstallerRegistrations& registrations,
-                   const UninstallerRunOptions& options) {
+                   const UninstallerRunOptions& given_options) {
   UninstallerCommandLine cl;
   std::string err;
   if (!ParseUninstallerCommandLine(hand_over.user_args, &cl, &err)) return UsageError(err);
   Logger logger;
   logger.LogToStderr(LogLevel::kWarning);
 
-  std::unique_ptr<GraphicalFrontend> frontend = OpenWindow(cl, hand_over, options);
+  std::unique_ptr<GraphicalFrontend> frontend = OpenWindow(cl, hand_over, given_options);
   std::optional<ZipReader> archive = ZipReader::Open(hand_over.archive, &err);
   UninstallerData data;
   MessageTable messages;
   if (!ReadOwnRecords(hand_over.archive, archive, &data, &messages, &err)) {
     return Fail(err, frontend.get());
   }
+  const UninstallerRunOptions options = ForProductOf(data, given_options);
   if (!frontend) {
     if (std::optional<int> refused = RefuseUnanswerableRun(cl, options)) return *refused;
   }

@@ -2,6 +2,7 @@
 #define FRAMEWORK_UNINSTALL_UNINSTALLER_RUN_H_
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,15 @@ struct UninstallerRunOptions {
   // <user.home>/.local/share/applications; a logged entry there under any
   // other name is not deleted.
   std::vector<std::string> menu_entry_names;
+  // A product told apart by the uninstallation listener its installer named
+  // (by class name): when the archive names one of these, its lock name and
+  // desktop entries stand in for `app_name` and `menu_entry_names`, so that
+  // one engine uninstalls each of the maker's products as itself.
+  struct Product {
+    std::string app_name;
+    std::vector<std::string> menu_entry_names;
+  };
+  std::map<std::string, Product> products_by_listener;
   // Seams for tests; null or unset means the real thing.
   Console* console = nullptr;           // the terminal on stdin/stdout
   std::optional<bool> interactive;      // whether stdin is a terminal
