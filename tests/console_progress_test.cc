@@ -49,10 +49,16 @@ TEST(ConsoleProgressTest, ATerminalGetsAProgressLineErasedBeforeTheNextLine) {
   EXPECT_NE(out.find(" MiB of this pack, ", drawn), std::string::npos) << out;
   EXPECT_NE(out.find(" MiB in all (", drawn), std::string::npos) << out;
   EXPECT_EQ(out.rfind("\r\x1b[K", next), next - 4) << out;
-  // Nothing is left drawn when the last line comes.
+  // Nothing is left drawn when the last line comes. Whether the last packs
+  // draw at all depends on how fast they go (at most ten drawings a second),
+  // so the last drawing is looked for, not assumed.
   const size_t finished = out.find("[ Unpacking finished ]");
+  ASSERT_NE(finished, std::string::npos) << out;
   EXPECT_EQ(out.find("\r  ", finished), std::string::npos) << out;
-  EXPECT_EQ(out.rfind("\x1b[K", finished), finished - 3) << out;
+  const size_t last_drawn = out.rfind("\r  ", finished);
+  const size_t last_erased = out.rfind("\r\x1b[K", finished);
+  ASSERT_NE(last_erased, std::string::npos) << out;
+  EXPECT_GT(last_erased, last_drawn) << out;
 }
 
 TEST(ConsoleProgressTest, WithoutATerminalTheLinesAreUnchanged) {
