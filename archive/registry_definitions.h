@@ -8,7 +8,7 @@
 
 namespace tarvenix {
 
-// The registry specification: Windows registry values written per pack.
+// The registry definitions: Windows registry values written per pack.
 //
 // Document: root "registry"; children "pack" with the attributes "name" and
 // "condition"; inside each pack "value" elements:

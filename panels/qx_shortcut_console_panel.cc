@@ -119,7 +119,7 @@ bool QXShortcutConsolePanel::Run(InstallData& data, Console& console) {
   }
   shortcuts_ = std::make_unique<WindowsShortcuts>(data, *service_, *context_.logger);
   std::string err;
-  // Without its specification the page has nothing to offer; the
+  // Without its definitions the page has nothing to offer; the
   // installation goes on without shortcuts.
   if (!shortcuts_->Refresh(&err)) {
     context_.logger->Warning("Failed to initialise shortcuts: " + err);

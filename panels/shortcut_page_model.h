@@ -33,7 +33,7 @@ class ShortcutPageModel {
   // `shortcuts` must outlive the model.
   explicit ShortcutPageModel(WindowsShortcuts& shortcuts) : shortcuts_(shortcuts) {}
 
-  // On every activation: the specification read again and the choices
+  // On every activation: the definitions read again and the choices
   // started afresh (WindowsShortcuts::Refresh). False with *err when it
   // cannot be read: the page then skips itself.
   bool Activate(std::string* err);

@@ -23,7 +23,7 @@ struct ModelFixture : test::ShortcutFixture {
   }
 };
 
-TEST(ShortcutPageModel, ActivationShowsWhatTheSpecificationOffers) {
+TEST(ShortcutPageModel, ActivationShowsWhatTheDefinitionsOffer) {
   for (bool writable : {false, true}) {
     ModelFixture f(writable);
     const ShortcutPageModel::View& view = f.model.view();

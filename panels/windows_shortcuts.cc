@@ -152,7 +152,7 @@ WindowsShortcuts::WindowsShortcuts(InstallData& data, WindowsShortcutService& se
 
 bool WindowsShortcuts::Refresh(std::string* err) {
   if (data_.resources == nullptr) {
-    *err = "No resources to read the shortcut specification from";
+    *err = "No resources to read the shortcut definitions from";
     return false;
   }
   std::string text;

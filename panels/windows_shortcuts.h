@@ -2,7 +2,7 @@
 #define PANELS_WINDOWS_SHORTCUTS_H_
 
 // The shortcut page's choices and their effect on Windows, apart from any
-// form: which shortcuts the specification offers, what the user chose, the
+// form: which shortcuts the definitions offer, what the user chose, the
 // answer-file elements that carry the choice, and making the shortcuts.
 // Everything that touches the Windows shell goes through
 // WindowsShortcutService, so the decisions run in tests on any system.
@@ -83,7 +83,7 @@ class WindowsShortcuts {
   // Everything must outlive the object.
   WindowsShortcuts(InstallData& data, WindowsShortcutService& service, Logger& logger);
 
-  // Reads the shortcut specification (the system's variant first) with the
+  // Reads the shortcut definitions (the system's variant first) with the
   // installer variables replaced, and starts the choices afresh: start menu
   // yes, desktop as "DesktopShortcutCheckboxEnabled" says, start-up as
   // "StartupShortcutCheckboxEnabled" says, the suggested group, and all
@@ -97,7 +97,7 @@ class WindowsShortcuts {
 
   bool HasDesktopShortcuts() const;
   bool HasStartupShortcuts() const;
-  // The specification's suggested group, or empty when it suggests none.
+  // The definitions' suggested group, or empty when it suggests none.
   std::string SuggestedGroup() const;
   // "(Default)" followed by the groups that already exist for `user`.
   std::vector<std::string> ProgramGroups(ShortcutUserType user);

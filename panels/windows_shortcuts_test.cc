@@ -111,7 +111,7 @@ TEST(OtherProfile, SwapsWholeFolderNamesOnly) {
   EXPECT_EQ(OtherProfilePath("C:\\Users\\x\\Desktop\\T.lnk", ""), std::nullopt);
 }
 
-TEST(WindowsShortcuts, StartsFromTheSpecificationAndTheVariables) {
+TEST(WindowsShortcuts, StartsFromTheDefinitionsAndTheVariables) {
   ShortcutFixture f;
   f.data().variables.Set("DesktopShortcutCheckboxEnabled", "false");
   for (bool writable : {false, true}) {

@@ -3,7 +3,7 @@
 
 // Shared by the tests of the shortcut page on Windows: the shell of a
 // Windows machine, and an installer run over the real shortcut
-// specification.
+// definitions.
 
 #include <set>
 #include <string>

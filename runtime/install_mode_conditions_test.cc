@@ -11,7 +11,7 @@ namespace {
 
 using Root = RegistryHandler::Root;
 
-// The product's registry specification, applied by the framework's listener
+// The product's registry definitions, applied by the framework's listener
 // as the maker's registrations make it: the install mode that the
 // installation listener settled picks the hive.
 TEST(InstallModeConditionsTest, TheSettledInstallModePicksTheProductsRegistryGroups) {

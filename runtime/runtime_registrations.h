@@ -21,7 +21,7 @@ namespace tarvenix {
 void RegisterRuntimeListeners(ListenerFactory* factory, InstallCheckerState* state,
                               InstallChecker::Options options = {});
 
-// The condition the registry specification's groups name:
+// The condition the registry definitions' groups name:
 // "installForCurrentUser" is the install mode that the installation listener
 // settled in `state` (read when decided, after the start-up); any other id is
 // one of the framework's built-in conditions. `state` must outlive it.

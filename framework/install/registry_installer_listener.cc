@@ -55,7 +55,7 @@ bool RegistryInstallerListener::Initialise(std::string* err) {
   const Resources* resources = context_.data->resources;
   std::string bytes, missing;
   if (resources == nullptr || !resources->GetBytes(kRegistrySpecResource, &bytes, &missing)) {
-    context_.logger->Fine("No registry specification: nothing to write (" + missing + ")");
+    context_.logger->Fine("No registry definitions: nothing to write (" + missing + ")");
     return true;
   }
   RegistrySpec spec;
@@ -129,7 +129,7 @@ bool RegistryInstallerListener::AfterPacks(const std::vector<PackRecord>& packs,
                                            ProgressListener* /*progress*/, std::string* err) {
   if (!spec_) return true;
   if (context_.registry == nullptr) {
-    context_.logger->Fine("No registry on this system: the registry specification is not applied");
+    context_.logger->Fine("No registry on this system: the registry definitions are not applied");
     return true;
   }
   RootKeeper keep_root(*context_.registry);

@@ -18,13 +18,13 @@ inline constexpr const char* kRegistryInstallerListenerClassName =
 inline constexpr const char* kRegistrySpecResource = "RegistrySpec.xml";
 
 // The framework's registry listener of the installation, which the listener
-// list binds to Windows. It writes the values of the registry specification
+// list binds to Windows. It writes the values of the registry definitions
 // (archive/registry_definitions.h) through the run's registry handler and
 // records each change for the uninstaller to take back.
 //
-// Initialise reads and checks the specification: a malformed one fails the
+// Initialise reads and checks the definitions: malformed ones fail the
 // start, naming the resource; none at all means nothing to write.
-// AfterPacks, once everything is unpacked: a group of the specification
+// AfterPacks, once everything is unpacked: a group of the definitions
 // applies when a pack of its name was installed and its condition holds
 // (decided by `conditions`; "!" negates; a condition that cannot be decided
 // leaves the group out with a warning). Each value of an applying group is

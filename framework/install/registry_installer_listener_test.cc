@@ -110,7 +110,7 @@ TEST_F(RegistryInstallerListenerTest, WritesTheGroupsOfInstalledPacksWhoseCondit
 
 TEST_F(RegistryInstallerListenerTest, RecordsCreatedKeysAndValuesForTheUninstaller) {
   // "SOFTWARE" exists before; "SOFTWARE\Shared" holds an earlier value that
-  // the specification asks to keep.
+  // the definitions ask to keep.
   registry.SetRoot(Root::kCurrentUser);
   ASSERT_TRUE(registry.SetValue("SOFTWARE\\Shared", "Kept", RegistryValue::String("old"), &err));
   registry.SetRoot(Root::kLocalMachine);
@@ -148,7 +148,7 @@ TEST_F(RegistryInstallerListenerTest, AnUninstallNameGivenBeforeIsKept) {
   }
 }
 
-TEST_F(RegistryInstallerListenerTest, NothingHappensWithoutARegistryOrASpecification) {
+TEST_F(RegistryInstallerListenerTest, NothingHappensWithoutARegistryOrDefinitions) {
   context.registry = nullptr;
   RegistryInstallerListener without_registry(context, Conditions(false));
   ASSERT_TRUE(without_registry.Initialise(&err)) << err;
@@ -163,7 +163,7 @@ TEST_F(RegistryInstallerListenerTest, NothingHappensWithoutARegistryOrASpecifica
   EXPECT_FALSE(registry.KeyExists("SOFTWARE"));
 }
 
-TEST_F(RegistryInstallerListenerTest, AMalformedSpecificationFailsTheStart) {
+TEST_F(RegistryInstallerListenerTest, MalformedDefinitionsFailTheStart) {
   UseSpec("<registry><pack name=\"a\"><value keypath=\"K\" root=\"HKXX\" string=\"s\"/></pack>");
   RegistryInstallerListener listener(context, Conditions(false));
   EXPECT_FALSE(listener.Initialise(&err));
