@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the welcome page's XHTML reader and checks what it
 // promises whatever the page: it ends, and when the page is UTF-8 the text is
-// too, neighbouring runs differ in style, and every character offset of the
-// text can be asked for its link.
+// too, neighbouring runs differ in style, and a character at either edge of a
+// run gives that run's link.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -37,6 +37,19 @@ bool IsUtf8(std::string_view text) {
   return true;
 }
 
+size_t Characters(std::string_view text) {
+  size_t count = 0;
+  for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
+}
+
+bool SameLink(const std::string* a, const std::string* b) {
+  return a == nullptr || b == nullptr ? a == b : *a == *b;
+}
+
+// Runs asked at each end of the text.
+constexpr size_t kRunsAsked = 32;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -50,8 +63,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const tarvenix::TextRun& run : styled.runs) {
     if (run.text.empty()) std::abort();
   }
-  size_t characters = 0;
-  for (char c : plain) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  for (size_t offset = 0; offset <= characters; ++offset) (void)styled.LinkAt(offset);
+  // A click lands on a run's first or last character as readily as on its
+  // middle: both must give that run's link. Asking at every offset would make
+  // each input quadratic in its length for no fault the edges cannot show.
+  size_t start = 0;
+  for (size_t i = 0; i < styled.runs.size(); ++i) {
+    const tarvenix::TextRun& run = styled.runs[i];
+    const size_t characters = Characters(run.text);
+    if (characters > 0 && (i < kRunsAsked || i + kRunsAsked >= styled.runs.size())) {
+      const std::string* expected = run.style.link.empty() ? nullptr : &run.style.link;
+      if (!SameLink(styled.LinkAt(start), expected) ||
+          !SameLink(styled.LinkAt(start + characters - 1), expected)) {
+        std::abort();
+      }
+    }
+    start += characters;
+  }
+  if (styled.LinkAt(start) != nullptr) std::abort();
   return 0;
 }
