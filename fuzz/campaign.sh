@@ -44,7 +44,11 @@ for target in "${targets[@]}"; do
   fi
   echo "campaign: $target ($runs runs or ${max_seconds} s), log $dir/log"
   status=0
-  ASAN_OPTIONS=detect_leaks=1 "$binary" -runs="$runs" -max_total_time="$max_seconds" \
+  # A target keeps nothing from one input to the next, so a quarantine far
+  # larger than what one input frees only cycles memory through the cache:
+  # 16 MB is still many times what one input frees, and the targets run up to
+  # twice as fast as with the default 256 MB.
+  ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=16 "$binary" -runs="$runs" -max_total_time="$max_seconds" \
     -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "${dict[@]}" \
     -artifact_prefix="$dir/artifacts/" "$dir/corpus" "fuzz/corpus/$target" >"$dir/log" 2>&1 ||
     status=$?
