@@ -12,6 +12,7 @@
 
 #include "common/test_support.h"
 #include "tests/installer_user.h"
+#include "tests/wizard_driver.h"
 #include "tests/xvfb_session.h"
 
 namespace tarvenix::e2e {
@@ -48,13 +49,10 @@ std::unique_ptr<BackgroundProcess> StartOnWindows(const InstallerUser& user,
     argv.insert(argv.end(), {"--property", name + "=" + value});
   }
   argv.push_back("--");
-  test::ProcessOptions options;
-  options.cwd = user.Scratch("");
-  options.env = desktop.Env(user.Env());
-  options.env["PATH"] = bin + ":" + std::string(std::getenv("PATH"));
-  options.env["ProgramFiles"] = std::nullopt;
   std::string err;
-  std::unique_ptr<BackgroundProcess> run = BackgroundProcess::Start(argv, options, &err);
+  std::unique_ptr<BackgroundProcess> run = StartOnDesktop(
+      user, desktop, argv, &err,
+      {{"PATH", bin + ":" + std::string(std::getenv("PATH"))}, {"ProgramFiles", std::nullopt}});
   EXPECT_TRUE(run) << err;
   return run;
 }

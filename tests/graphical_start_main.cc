@@ -21,6 +21,7 @@
 #include "common/scoped_fd.h"
 #include "common/test_support.h"
 #include "tests/installer_user.h"
+#include "tests/wizard_driver.h"
 #include "tests/xvfb_session.h"
 
 namespace tarvenix::e2e {
@@ -37,23 +38,6 @@ using ::testing::IsEmpty;
 constexpr char kInstaller[] = "Tarvenix-6.18.1-installer";
 // The frame's title.
 constexpr char kFrameTitle[] = "Tarvenix";
-
-// Starts `installer` (with `args`) as `user` on `desktop`, as a double click
-// in a file manager would: no terminal.
-std::unique_ptr<BackgroundProcess> StartOnDesktop(const InstallerUser& user,
-                                                  const XvfbSession& desktop,
-                                                  const std::string& installer,
-                                                  const std::vector<std::string>& args = {}) {
-  std::vector<std::string> argv = {installer};
-  argv.insert(argv.end(), args.begin(), args.end());
-  test::ProcessOptions options;
-  options.cwd = user.Scratch("");
-  options.env = desktop.Env(user.Env());
-  std::string err;
-  std::unique_ptr<BackgroundProcess> run = BackgroundProcess::Start(argv, options, &err);
-  EXPECT_TRUE(run) << err;
-  return run;
-}
 
 // Another installer of the same user holding the lock file, as the engine
 // records its holder.
@@ -79,8 +63,8 @@ TEST(GraphicalStartTest, TheLockQuestionIsADialogBeforeTheFrame) {
     InstallerUser user;
     ScopedFd lock = HoldInstallerLock(user);
     std::unique_ptr<BackgroundProcess> run =
-        StartOnDesktop(user, *desktop, test::DistPath(kInstaller));
-    ASSERT_TRUE(run);
+        StartOnDesktop(user, *desktop, {test::DistPath(kInstaller)}, &err);
+    ASSERT_TRUE(run) << err;
     const std::string title = "Installer already running";
     const std::string dialog = desktop->WaitForWindow("^" + title + "$");
     ASSERT_FALSE(dialog.empty()) << run->ErrSoFar();
@@ -142,8 +126,8 @@ TEST(GraphicalStartTest, AStartUpFailureIsShownInAnErrorBox) {
     file.put(static_cast<char>(byte ^ 0x5a));
     ASSERT_TRUE(file.flush());
   }
-  std::unique_ptr<BackgroundProcess> run = StartOnDesktop(user, *desktop, installer);
-  ASSERT_TRUE(run);
+  std::unique_ptr<BackgroundProcess> run = StartOnDesktop(user, *desktop, {installer}, &err);
+  ASSERT_TRUE(run) << err;
   const std::string box = desktop->WaitForWindow("^Installation Error$");
   ASSERT_FALSE(box.empty()) << run->ErrSoFar();
   std::optional<AccessibleObject> ok = desktop->WaitForAccessible("", "push button", "OK");

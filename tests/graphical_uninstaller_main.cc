@@ -22,6 +22,7 @@
 #include "tests/answer_files.h"
 #include "tests/installer_user.h"
 #include "tests/running_product.h"
+#include "tests/wizard_driver.h"
 #include "tests/xvfb_session.h"
 
 namespace tarvenix::e2e {
@@ -67,11 +68,8 @@ class GraphicalUninstallerTest : public ::testing::Test {
   std::unique_ptr<BackgroundProcess> StartUninstaller(const std::vector<std::string>& args = {}) {
     std::vector<std::string> argv = {dir + "/Uninstaller/uninstall.sh"};
     argv.insert(argv.end(), args.begin(), args.end());
-    test::ProcessOptions options;
-    options.cwd = user.Scratch("");
-    options.env = desktop->Env(user.Env());
     std::string err;
-    std::unique_ptr<BackgroundProcess> run = BackgroundProcess::Start(argv, options, &err);
+    std::unique_ptr<BackgroundProcess> run = StartOnDesktop(user, *desktop, argv, &err);
     EXPECT_TRUE(run) << err;
     return run;
   }

@@ -76,11 +76,8 @@ TEST(ScoutrelGraphicalTest, TheWizardRefusesTemplatesAndPublishesNothing) {
   std::string err;
   std::unique_ptr<XvfbSession> desktop = XvfbSession::Start({}, &err);
   ASSERT_TRUE(desktop) << err;
-  test::ProcessOptions options;
-  options.cwd = user.Scratch("");
-  options.env = desktop->Env(user.Env());
   std::unique_ptr<BackgroundProcess> run =
-      BackgroundProcess::Start({test::DistPath(kScoutrelInstaller)}, options, &err);
+      StartOnDesktop(user, *desktop, {test::DistPath(kScoutrelInstaller)}, &err);
   ASSERT_TRUE(run) << err;
   const std::string frame = desktop->WaitForWindow(kFrame);
   ASSERT_FALSE(frame.empty()) << run->ErrSoFar();
@@ -143,11 +140,8 @@ TEST(ScoutrelGraphicalTest, TheUninstallerWindowIsScoutrels) {
   std::string err;
   std::unique_ptr<XvfbSession> desktop = XvfbSession::Start({}, &err);
   ASSERT_TRUE(desktop) << err;
-  test::ProcessOptions options;
-  options.cwd = user.Scratch("");
-  options.env = desktop->Env(user.Env());
   std::unique_ptr<BackgroundProcess> run =
-      BackgroundProcess::Start({dir + "/Uninstaller/uninstall.sh"}, options, &err);
+      StartOnDesktop(user, *desktop, {dir + "/Uninstaller/uninstall.sh"}, &err);
   ASSERT_TRUE(run) << err;
   const std::string window =
       desktop->WaitForWindow("^(Uninstaller|" + std::string(kRetitled) + ")$");

@@ -7,12 +7,19 @@
 
 namespace tarvenix::e2e {
 
-std::unique_ptr<BackgroundProcess> StartWizard(const InstallerUser& user,
-                                               const XvfbSession& desktop, std::string* err) {
+std::unique_ptr<BackgroundProcess> StartOnDesktop(
+    const InstallerUser& user, const XvfbSession& desktop, const std::vector<std::string>& argv,
+    std::string* err, const std::map<std::string, std::optional<std::string>>& env) {
   test::ProcessOptions options;
   options.cwd = user.Scratch("");
   options.env = desktop.Env(user.Env());
-  return BackgroundProcess::Start({test::DistPath("Tarvenix-6.18.1-installer")}, options, err);
+  for (const auto& [name, value] : env) options.env[name] = value;
+  return BackgroundProcess::Start(argv, options, err);
+}
+
+std::unique_ptr<BackgroundProcess> StartWizard(const InstallerUser& user,
+                                               const XvfbSession& desktop, std::string* err) {
+  return StartOnDesktop(user, desktop, {test::DistPath("Tarvenix-6.18.1-installer")}, err);
 }
 
 std::optional<AccessibleObject> FindAccessible(const std::vector<AccessibleObject>& tree,

@@ -1,6 +1,7 @@
 #ifndef TESTS_WIZARD_DRIVER_H_
 #define TESTS_WIZARD_DRIVER_H_
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,9 +16,15 @@ namespace tarvenix::e2e {
 inline constexpr char kFrameTitle[] = "^Tarvenix Installation Wizard ?$";
 inline constexpr char kQuitTitle[] = "^Tarvenix 6.18.1$";
 
-// build/dist/Tarvenix-6.18.1-installer started by `user` on `desktop`
-// without a terminal, as a file manager starts it; null with *err when it
-// cannot be started.
+// `argv` started by `user` on `desktop` from the user's scratch directory
+// without a terminal, as a file manager or a menu starts a program; `env`
+// changes the user's environment further (nullopt: unset). Null with *err
+// when it cannot be started.
+std::unique_ptr<BackgroundProcess> StartOnDesktop(
+    const InstallerUser& user, const XvfbSession& desktop, const std::vector<std::string>& argv,
+    std::string* err, const std::map<std::string, std::optional<std::string>>& env = {});
+
+// build/dist/Tarvenix-6.18.1-installer started by StartOnDesktop.
 std::unique_ptr<BackgroundProcess> StartWizard(const InstallerUser& user,
                                                const XvfbSession& desktop, std::string* err);
 
