@@ -6,17 +6,23 @@
 #include <fcntl.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "archive/message_table.h"
 #include "archive/zip_writer.h"
 #include "common/file_util.h"
 #include "common/scoped_fd.h"
 #include "common/test_support.h"
 #include "framework/base/process_runner.h"
+#include "framework/base/start_directory.h"
+#include "framework/base/system_properties.h"
 #include "framework/files/install_log.h"
 #include "framework/files/installation_information_file.h"
 #include "framework/install/installer_context.h"
@@ -109,6 +115,41 @@ struct PageContext {
   ExitRequest exit;
   InstallerContext context;
   std::vector<std::string> log;
+};
+
+// The path page's surroundings on an `os_name` machine: the English
+// messages, a home and a start directory below a temporary directory, and
+// the environment variables the page reads (env_, through Env()).
+class TargetPageTestBase : public ::testing::Test {
+ protected:
+  explicit TargetPageTestBase(const char* os_name) : page_(&data_) {
+    std::string err;
+    EXPECT_TRUE(ParseMessageTable(ReadFile(SourcePath("resources/langpacks/eng.xml")), "eng.xml",
+                                  &data_.messages, &err))
+        << err;
+    data_.properties =
+        SystemProperties({{"os.name", os_name}, {"user.home", home_}, {"file.separator", "/"}});
+    data_.variables.Set("APP_NAME", "Tarvenix");
+    std::filesystem::create_directories(home_);
+    std::filesystem::create_directories(start_);
+  }
+
+  std::function<std::optional<std::string>(const std::string&)> Env() {
+    return [this](const std::string& name) -> std::optional<std::string> {
+      auto it = env_.find(name);
+      if (it == env_.end()) return std::nullopt;
+      return it->second;
+    };
+  }
+  std::optional<std::string> InstallPath() const { return data_.variables.Get("INSTALL_PATH"); }
+
+  TempDir tmp_;
+  const std::string home_ = tmp_.Path("home");
+  const std::string start_ = tmp_.Path("start");
+  ScopedEnv start_env_{kStartDirectoryEnv, start_};
+  InstallData data_;
+  PageContext page_;
+  std::map<std::string, std::string> env_;
 };
 
 }  // namespace tarvenix::test

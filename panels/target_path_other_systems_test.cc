@@ -25,39 +25,16 @@ using test::TreeOf;
 using ::testing::ElementsAre;
 using Answer = Prompt::Answer;
 
-class OtherSystemsTest : public ::testing::Test {
+class OtherSystemsTest : public test::TargetPageTestBase {
  protected:
-  OtherSystemsTest() : page_(&data_) {
-    std::string err;
-    EXPECT_TRUE(ParseMessageTable(test::ReadFile(test::SourcePath("resources/langpacks/eng.xml")),
-                                  "eng.xml", &data_.messages, &err))
-        << err;
-    data_.properties =
-        SystemProperties({{"os.name", "Mac OS X"}, {"user.home", home_}, {"file.separator", "/"}});
-    data_.variables.Set("APP_NAME", "Tarvenix");
-    std::filesystem::create_directories(home_);
-    std::filesystem::create_directories(start_);
-  }
+  OtherSystemsTest() : TargetPageTestBase("Mac OS X") {}
 
   QXTargetConsolePanel ConsolePage() {
     QXTargetConsolePanel page(page_.context,
                               [this](const std::string& line) { err_lines_.push_back(line); });
-    page.SetEnvironment([this](const std::string& name) -> std::optional<std::string> {
-      auto it = env_.find(name);
-      if (it == env_.end()) return std::nullopt;
-      return it->second;
-    });
+    page.SetEnvironment(Env());
     return page;
   }
-  std::optional<std::string> InstallPath() const { return data_.variables.Get("INSTALL_PATH"); }
-
-  test::TempDir tmp_;
-  const std::string home_ = tmp_.Path("home");
-  const std::string start_ = tmp_.Path("start");
-  test::ScopedEnv start_env_{kStartDirectoryEnv, start_};
-  InstallData data_;
-  test::PageContext page_;
-  std::map<std::string, std::string> env_;
   std::vector<std::string> err_lines_;
 };
 

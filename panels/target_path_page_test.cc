@@ -28,30 +28,13 @@ using Answer = Prompt::Answer;
 // A Linux user whose home directory lies in a temporary directory, with the
 // installer's English texts; the directories in `unwritable_` cannot be
 // written.
-class TargetPathPageTest : public ::testing::Test {
+class TargetPathPageTest : public test::TargetPageTestBase {
  protected:
-  TargetPathPageTest() : page_(&data_) {
-    std::string err;
-    EXPECT_TRUE(ParseMessageTable(test::ReadFile(test::SourcePath("resources/langpacks/eng.xml")),
-                                  "eng.xml", &data_.messages, &err))
-        << err;
-    data_.properties =
-        SystemProperties({{"os.name", "Linux"}, {"user.home", home_}, {"file.separator", "/"}});
-    data_.variables.Set("APP_NAME", "Tarvenix");
-    std::filesystem::create_directories(home_);
-    std::filesystem::create_directories(start_);
-  }
+  TargetPathPageTest() : TargetPageTestBase("Linux") {}
 
   TargetPathPage Page(std::vector<std::string> tools = {},
                       const ProductProfile& profile = kTarvenixProfile) {
-    return TargetPathPage(
-        page_.context, &state_, Writable(),
-        [this](const std::string& name) -> std::optional<std::string> {
-          auto it = env_.find(name);
-          if (it == env_.end()) return std::nullopt;
-          return it->second;
-        },
-        std::move(tools), profile);
+    return TargetPathPage(page_.context, &state_, Writable(), Env(), std::move(tools), profile);
   }
 
   TargetPathChecks::WritableTest Writable() {
@@ -69,17 +52,8 @@ class TargetPathPageTest : public ::testing::Test {
   }
 
   std::string Text(const char* id) const { return data_.messages.Get(id); }
-  std::optional<std::string> InstallPath() const { return data_.variables.Get("INSTALL_PATH"); }
-
-  test::TempDir tmp_;
-  const std::string home_ = tmp_.Path("home");
-  const std::string start_ = tmp_.Path("start");
-  test::ScopedEnv start_env_{kStartDirectoryEnv, start_};
-  InstallData data_;
-  test::PageContext page_;
   InstallCheckerState state_;
   std::set<std::string> unwritable_;
-  std::map<std::string, std::string> env_;
 };
 
 // What the field offers on each showing of the page.

@@ -100,6 +100,20 @@ class UninstallEntryPageTest : public ::testing::Test {
     }
   }
 
+  // The path page `page`'s unattended form of `profile`, replaying an answer
+  // that installs into tmp_/inst.
+  void Replay(const ProductProfile& profile = kTarvenixProfile,
+              const char* page = "com.bv.lumivane.install.QXTargetPanel") {
+    QXTargetPanelAutomation form(
+        page_.context, [](const std::string&) {}, {tool_}, profile);
+    form.AttachInstallState(&state_);
+    pugi::xml_document doc;
+    pugi::xml_node panel = doc.append_child(page);
+    panel.append_child("installpath").text().set(tmp_.Path("inst").c_str());
+    std::string err;
+    ASSERT_TRUE(form.RunAutomated(data_, panel, &err)) << err;
+  }
+
   test::TempDir tmp_;
   const std::string tool_ = tmp_.Path("lsof");
   InstallData data_;
@@ -123,13 +137,7 @@ TEST_F(UninstallEntryPageTest, ConsolePropertiesChooseTheNameInTheHiveOfTheInsta
 
 TEST_F(UninstallEntryPageTest, UnattendedReplayRewritesTheCommandAtExit) {
   state_.set_install_for_current_user(true);
-  QXTargetPanelAutomation form(page_.context, [](const std::string&) {}, {tool_});
-  form.AttachInstallState(&state_);
-  pugi::xml_document doc;
-  pugi::xml_node panel = doc.append_child("com.bv.lumivane.install.QXTargetPanel");
-  panel.append_child("installpath").text().set(tmp_.Path("inst").c_str());
-  std::string err;
-  ASSERT_TRUE(form.RunAutomated(data_, panel, &err)) << err;
+  ASSERT_NO_FATAL_FAILURE(Replay());
   ASSERT_EQ(registry_.GetUninstallName(), "Tarvenix(1)");
 
   // What the framework's registry listener writes after unpacking.
@@ -143,13 +151,7 @@ TEST_F(UninstallEntryPageTest, UnattendedReplayRewritesTheCommandAtExit) {
 
 TEST_F(UninstallEntryPageTest, OtherSystemsLeaveTheRegistryAlone) {
   data_.properties.Set("os.name", "Linux");
-  QXTargetPanelAutomation form(page_.context, [](const std::string&) {}, {tool_});
-  form.AttachInstallState(&state_);
-  pugi::xml_document doc;
-  pugi::xml_node panel = doc.append_child("com.bv.lumivane.install.QXTargetPanel");
-  panel.append_child("installpath").text().set(tmp_.Path("inst").c_str());
-  std::string err;
-  ASSERT_TRUE(form.RunAutomated(data_, panel, &err)) << err;
+  ASSERT_NO_FATAL_FAILURE(Replay());
   housekeeper_.RunCleanups();
   EXPECT_FALSE(data_.variables.Contains("UNINSTALL_NAME"));
   EXPECT_EQ(registry_.GetUninstallName(), "");
@@ -175,14 +177,7 @@ TEST(UninstallEntryExit, AMissingEntryIsOnlyLogged) {
 TEST_F(UninstallEntryPageTest, AProductWithoutPerUserInstallationsUsesTheMachineHive) {
   state_.set_install_for_current_user(true);
   SetUninstallString(registry_, Root::kLocalMachine, "Scoutrel", "D:\\Other\\uninstall.bat");
-  QXTargetPanelAutomation form(
-      page_.context, [](const std::string&) {}, {tool_}, kScoutrelProfile);
-  form.AttachInstallState(&state_);
-  pugi::xml_document doc;
-  pugi::xml_node panel = doc.append_child("com.bv.lumivane.install.ScoutrelTargetPanel");
-  panel.append_child("installpath").text().set(tmp_.Path("inst").c_str());
-  std::string err;
-  ASSERT_TRUE(form.RunAutomated(data_, panel, &err)) << err;
+  ASSERT_NO_FATAL_FAILURE(Replay(kScoutrelProfile, "com.bv.lumivane.install.ScoutrelTargetPanel"));
   EXPECT_EQ(registry_.GetRoot(), Root::kLocalMachine);
   EXPECT_EQ(data_.variables.Get("UNINSTALL_NAME"), "Scoutrel(1)");
 
