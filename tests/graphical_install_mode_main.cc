@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/test_support.h"
+#include "tests/engine_command.h"
 #include "tests/installer_user.h"
 #include "tests/wizard_driver.h"
 #include "tests/xvfb_session.h"
@@ -34,21 +35,8 @@ constexpr char kForAllUsers[] = "Install for all users";
 std::unique_ptr<BackgroundProcess> StartOnWindows(const InstallerUser& user,
                                                   const XvfbSession& desktop,
                                                   const std::string& bin) {
-  std::vector<std::string> argv = {test::BinPath("tarvenix-engine"),
-                                   "--mode",
-                                   "install",
-                                   "--archive",
-                                   test::DistPath(kInstaller),
-                                   "--java-home",
-                                   test::DistPath("jre")};
-  const std::vector<std::pair<std::string, std::string>> properties = {
-      {"java.version", "17.0.8"}, {"sun.arch.data.model", "64"}, {"os.name", "Windows 10"},
-      {"os.arch", "amd64"},       {"user.home", user.home()},    {"user.name", "tester"},
-      {"file.separator", "\\"}};
-  for (const auto& [name, value] : properties) {
-    argv.insert(argv.end(), {"--property", name + "=" + value});
-  }
-  argv.push_back("--");
+  const std::vector<std::string> argv =
+      EngineCommand(user, {.os_name = "Windows 10", .os_arch = "amd64", .file_separator = "\\"});
   std::string err;
   std::unique_ptr<BackgroundProcess> run = StartOnDesktop(
       user, desktop, argv, &err,

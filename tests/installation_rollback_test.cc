@@ -24,6 +24,7 @@
 #include "framework/unpack/installer_fixture_test_support.h"
 #include "tests/answer_files.h"
 #include "tests/console_dialogue.h"
+#include "tests/engine_command.h"
 #include "tests/installed_tree.h"
 #include "tests/installer_user.h"
 
@@ -198,36 +199,13 @@ std::unique_ptr<PtySession> StartInstallerUnderShell(const InstallerUser& user, 
       options, err);
 }
 
-// The delivered runtime's version, as its release file states it.
-std::string RuntimeVersion() {
-  for (const std::string& line : FileLines(test::DistPath("jre/release"))) {
-    if (line.starts_with("JAVA_VERSION=\"")) return line.substr(14, line.size() - 15);
-  }
-  return "";
-}
-
 // The engine started on a terminal as the bootstrap starts it, for the
 // installer file and runtime of build/dist, but without the runtime in
 // between: its own exit status is the session's.
 std::unique_ptr<PtySession> StartEngineOnTerminal(const InstallerUser& user,
                                                   const std::vector<std::string>& args,
                                                   std::string* err) {
-  std::vector<std::string> argv = {test::BinPath("tarvenix-engine"),
-                                   "--mode",
-                                   "install",
-                                   "--archive",
-                                   test::DistPath("Tarvenix-6.18.1-installer"),
-                                   "--java-home",
-                                   test::DistPath("jre")};
-  for (const std::string& property :
-       {"java.version=" + RuntimeVersion(), std::string("sun.arch.data.model=64"),
-        std::string("os.name=Linux"), std::string("os.arch=amd64"), "user.home=" + user.home(),
-        std::string("user.name=tester"), std::string("file.separator=/")}) {
-    argv.push_back("--property");
-    argv.push_back(property);
-  }
-  argv.push_back("--");
-  argv.insert(argv.end(), args.begin(), args.end());
+  const std::vector<std::string> argv = EngineCommand(user, {}, args);
   PtySession::Options options;
   // Where the launcher would have changed to: the runtime is copied from there.
   options.cwd = test::DistPath("");

@@ -8,38 +8,18 @@
 #include <vector>
 
 #include "common/test_support.h"
+#include "tests/engine_command.h"
 #include "tests/installed_tree.h"
 #include "tests/installer_user.h"
 
 namespace tarvenix::e2e {
 namespace {
 
-std::string RuntimeVersion() {
-  for (const std::string& line : FileLines(test::DistPath("jre/release"))) {
-    if (line.starts_with("JAVA_VERSION=\"")) return line.substr(14, line.size() - 15);
-  }
-  return "";
-}
-
 // The engine as the bootstrap starts it on a Mac, installing from
-// `properties_file`; a real runtime refuses to start processes under a
-// foreign "os.name", so the runtime is left out.
+// `properties_file`.
 test::ProcessResult InstallOnMac(const InstallerUser& user, const std::string& properties_file) {
-  std::vector<std::string> argv = {test::BinPath("tarvenix-engine"),
-                                   "--mode",
-                                   "install",
-                                   "--archive",
-                                   test::DistPath("Tarvenix-6.18.1-installer"),
-                                   "--java-home",
-                                   test::DistPath("jre")};
-  for (const std::string& property :
-       {"java.version=" + RuntimeVersion(), std::string("sun.arch.data.model=64"),
-        std::string("os.name=Mac OS X"), std::string("os.arch=aarch64"), "user.home=" + user.home(),
-        std::string("user.name=tester"), std::string("file.separator=/")}) {
-    argv.push_back("--property");
-    argv.push_back(property);
-  }
-  argv.insert(argv.end(), {"--", "-options", properties_file});
+  const std::vector<std::string> argv = EngineCommand(
+      user, {.os_name = "Mac OS X", .os_arch = "aarch64"}, {"-options", properties_file});
   test::ProcessOptions options;
   options.cwd = test::DistPath("");
   options.env = user.Env();
