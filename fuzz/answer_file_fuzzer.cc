@@ -4,8 +4,6 @@
 // again through the answer-file writer, and what it writes must read back as
 // the very tree it recorded (elements, attributes, and text where an element
 // holds no elements, as pages record). A refusal must name the file.
-#include <sys/mman.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,9 +13,9 @@
 
 #include <pugixml.hpp>
 
-#include "common/file_util.h"
 #include "common/scoped_fd.h"
 #include "framework/files/answer_file.h"
+#include "memory_file.h"
 
 namespace {
 
@@ -31,10 +29,8 @@ struct InputFile {
 };
 
 bool MakeFile(std::string_view bytes, InputFile* file) {
-  file->fd = ScopedFd(::memfd_create("answer_file_fuzzer", MFD_CLOEXEC));
-  if (!file->fd.valid() || !tarvenix::WriteAll(file->fd.get(), bytes.data(), bytes.size())) {
-    return false;
-  }
+  file->fd = tarvenix::fuzz::MemoryFile("answer_file_fuzzer", bytes);
+  if (!file->fd.valid()) return false;
   file->path = "/proc/self/fd/" + std::to_string(file->fd.get());
   return true;
 }

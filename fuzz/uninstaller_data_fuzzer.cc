@@ -10,8 +10,6 @@
 // Input: the entries install.log, jarlocation.log, executables,
 // uninstallerListeners and langpack.xml in that order, separated by
 // "@@entry@@"; entries past the given ones are left out of the archive.
-#include <sys/mman.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,12 +20,12 @@
 
 #include "archive/message_table.h"
 #include "archive/zip_reader.h"
-#include "common/file_util.h"
 #include "common/scoped_fd.h"
 #include "examples/tarvenix/stored_zip.h"
 #include "framework/files/install_log.h"
 #include "framework/install/uninstaller_archive.h"
 #include "framework/install/uninstaller_data_reader.h"
+#include "memory_file.h"
 
 namespace {
 
@@ -76,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::pair<std::string, std::string>> entries;
   for (size_t i = 0; i < parts.size(); ++i) entries.emplace_back(kEntries[i], parts[i]);
   const std::string zip = tarvenix::MakeStoredZip(entries);
-  tarvenix::ScopedFd fd(::memfd_create("uninstaller_data_fuzzer", MFD_CLOEXEC));
-  if (!fd.valid() || !tarvenix::WriteAll(fd.get(), zip.data(), zip.size())) return 0;
+  tarvenix::ScopedFd fd = tarvenix::fuzz::MemoryFile("uninstaller_data_fuzzer", zip);
+  if (!fd.valid()) return 0;
   std::string err;
   std::optional<tarvenix::ZipReader> archive =
       tarvenix::ZipReader::OpenFd(std::move(fd), "uninstaller.jar", &err);

@@ -1,20 +1,19 @@
 // Opens arbitrary bytes as an archive behind a prefix, lists it and streams
 // every entry to its end, as the installer does with its own file.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "archive/zip_reader.h"
-#include "common/file_util.h"
 #include "common/scoped_fd.h"
+#include "memory_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  tarvenix::ScopedFd fd(::memfd_create("zip_reader_fuzzer", MFD_CLOEXEC));
-  if (!fd.valid() || !tarvenix::WriteAll(fd.get(), data, size)) return 0;
+  tarvenix::ScopedFd fd = tarvenix::fuzz::MemoryFile(
+      "zip_reader_fuzzer", std::string_view(reinterpret_cast<const char*>(data), size));
+  if (!fd.valid()) return 0;
   std::string err;
   auto reader = tarvenix::ZipReader::OpenFd(std::move(fd), "fuzz-input", &err);
   if (!reader) return 0;
