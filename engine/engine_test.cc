@@ -2,9 +2,7 @@
 // archives, the lock file, the modes and the relaunch from a copy.
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +17,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "common/held_lock_test_support.h"
 #include "common/scoped_fd.h"
 #include "common/test_support.h"
 #include "framework/install/startup_archive_test_support.h"
@@ -230,16 +229,6 @@ TEST(EngineTest, AnUnattendedRunReplaysTheAnswerFile) {
   EXPECT_EQ(r.out, "[ Unattended installation started ]\n[ Unattended installation finished ]\n");
 }
 
-// Another run holding the lock file: an advisory lock on a description of
-// this test process, which the engine's own conflicts with.
-ScopedFd HoldLock(const std::string& path, const std::string& content) {
-  test::WriteFile(path, content);
-  ScopedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  EXPECT_TRUE(fd.valid());
-  EXPECT_EQ(::flock(fd.get(), LOCK_EX | LOCK_NB), 0);
-  return fd;
-}
-
 // A live holder is asked about on the console only: a run from an answer or
 // properties file ends with one line and status 1 even with an answer on its
 // standard input. A file nobody holds is taken over in every mode.
@@ -293,7 +282,7 @@ TEST(EngineTest, OnlyALiveLockHolderStopsTheInstaller) {
     if (c.holder == Holder::kNone) {
       test::WriteFile(run.Lock(), "left by a killed run\n");
     } else {
-      held = HoldLock(run.Lock(), other);
+      held = test::HoldLockFile(run.Lock(), other);
     }
     if (c.multi_instance) run.properties()["MULTIINSTANCE"] = "true";
     test::WriteFile(run.Path("a.xml"), "<AutomatedInstallation langpack=\"eng\"/>\n");
@@ -406,7 +395,7 @@ TEST(EngineTest, ANameWithAParenthesisRelaunchesFromACopy) {
                         record + "'\nexit 7\n",
                     0755);
     ScopedFd held;
-    if (other_holds) held = HoldLock(run.Lock(), "77 installer\n");
+    if (other_holds) held = test::HoldLockFile(run.Lock(), "77 installer\n");
     run.properties()["INSTALL_PATH"] = "/opt/x y";
     test::ProcessResult r = run.Run({"-console", "-language", "eng"}, "y\n");
     EXPECT_EQ(r.exit_code, 7) << r.err;

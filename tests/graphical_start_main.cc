@@ -3,8 +3,6 @@
 // keyboard, through the launcher, the delivered runtime and the bootstrap, on
 // a private desktop (tests/xvfb_session.h).
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "archive/zip_reader.h"
+#include "common/held_lock_test_support.h"
 #include "common/scoped_fd.h"
 #include "common/test_support.h"
 #include "tests/installer_user.h"
@@ -42,12 +41,8 @@ constexpr char kFrameTitle[] = "Tarvenix";
 // Another installer of the same user holding the lock file, as the engine
 // records its holder.
 ScopedFd HoldInstallerLock(const InstallerUser& user) {
-  const std::string path = user.tmp() + "/iz-Tarvenix.tmp";
-  test::WriteFile(path, std::to_string(::getpid()) + " installer\n");
-  ScopedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  EXPECT_TRUE(fd.valid());
-  EXPECT_EQ(::flock(fd.get(), LOCK_EX | LOCK_NB), 0);
-  return fd;
+  return test::HoldLockFile(user.tmp() + "/iz-Tarvenix.tmp",
+                            std::to_string(::getpid()) + " installer\n");
 }
 
 // A live installer holds the lock: the question is a dialog of its own, with

@@ -4,10 +4,8 @@
 // product, offers ~/.scoutrel (never ~/.tarvenix), and leaves the removal of
 // the installation directory to the framework and the last-path rule.
 
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/held_lock_test_support.h"
 #include "common/scoped_fd.h"
 #include "common/test_support.h"
 #include "panels/target_page_test_support.h"
@@ -140,22 +139,14 @@ TEST(ScoutrelUninstallerTest, WaitsOnlyForItsOwnProductsInstaller) {
   ASSERT_NO_FATAL_FAILURE(Install(user, dir));
   const std::set<std::string> before = TreeOf(dir);
 
-  // Another run holding a lock file: an advisory lock, as the installers take.
-  auto hold = [](const std::string& path) {
-    test::WriteFile(path, "77 installer\n");
-    ScopedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    EXPECT_TRUE(fd.valid()) << path;
-    EXPECT_EQ(::flock(fd.get(), LOCK_EX | LOCK_NB), 0) << path;
-    return fd;
-  };
   {
-    ScopedFd scoutrel = hold(user.tmp() + "/iz-Scoutrel.tmp");
+    ScopedFd scoutrel = test::HoldLockFile(user.tmp() + "/iz-Scoutrel.tmp", "77 installer\n");
     ProcessResult r = Uninstall(user, dir, "");
     EXPECT_EQ(r.exit_code, 1) << Describe(r);
     EXPECT_THAT(r.out + r.err, HasSubstr("An installer of Scoutrel is running"));
     EXPECT_EQ(TreeOf(dir), before) << "files were deleted beside a running installer";
   }
-  ScopedFd tarvenix = hold(user.tmp() + "/iz-Tarvenix.tmp");
+  ScopedFd tarvenix = test::HoldLockFile(user.tmp() + "/iz-Tarvenix.tmp", "77 installer\n");
   ProcessResult r = Uninstall(user, dir, "");
   EXPECT_EQ(r.exit_code, 0) << Describe(r);
   EXPECT_FALSE(Exists(dir));
