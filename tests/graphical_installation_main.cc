@@ -123,18 +123,7 @@ class Wizard {
 
   // The dialog titled `title` over the frame, with its text.
   std::string WaitForDialog(const std::string& title, std::string* text) {
-    const std::string dialog = desktop_->WaitForWindow("^" + title + "$");
-    if (dialog.empty()) return "";
-    const std::vector<AccessibleObject> tree = desktop_->AccessibleTree();
-    bool inside = false;
-    for (const AccessibleObject& o : tree) {
-      if (o.role == "dialog") inside = o.name == title;
-      if (inside && o.role == "label" && text != nullptr) {
-        *text = o.name;
-        break;
-      }
-    }
-    return dialog;
+    return e2e::WaitForDialog(*desktop_, title, text);
   }
 
  private:

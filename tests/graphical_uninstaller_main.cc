@@ -263,6 +263,7 @@ TEST_F(GraphicalUninstallerTest, RefusesInABoxWhileTheProductRuns) {
   ASSERT_TRUE(desktop->Key(window, {"Return"}));
   const std::string box = WaitForOtherWindow("Uninstallation error", window);
   ASSERT_FALSE(box.empty()) << run->ErrSoFar();
+  ASSERT_TRUE(desktop->WaitForAccessible("", "label", kRunningText)) << run->ErrSoFar();
   EXPECT_THAT(
       RolesAndNames(WindowObjects(desktop->AccessibleTree(), "Uninstallation error")),
       IsSupersetOf(std::vector<std::string>{"label\t" + std::string(kRunningText), "icon\tError"}));

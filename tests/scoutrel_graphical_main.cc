@@ -51,21 +51,6 @@ std::set<std::string> TreeOf(const std::string& root) {
   return paths;
 }
 
-// The dialog titled `title`, and the first of its labels.
-std::string WaitForDialog(const XvfbSession& desktop, const std::string& title, std::string* text) {
-  const std::string dialog = desktop.WaitForWindow("^" + title + "$");
-  if (dialog.empty()) return "";
-  bool inside = false;
-  for (const AccessibleObject& o : desktop.AccessibleTree()) {
-    if (o.role == "dialog") inside = o.name == title;
-    if (inside && o.role == "label") {
-      *text = o.name;
-      break;
-    }
-  }
-  return dialog;
-}
-
 TEST(ScoutrelGraphicalTest, TheWizardRefusesTemplatesAndPublishesNothing) {
   InstallerUser user;
   const std::string templates = user.Scratch("Templates Only");
@@ -158,11 +143,12 @@ TEST(ScoutrelGraphicalTest, TheUninstallerWindowIsScoutrels) {
   // The question names Scoutrel's configuration; Enter answers No.
   const std::string question = desktop->WaitForWindow("^" + std::string(kQuestionTitle) + "$");
   ASSERT_FALSE(question.empty()) << run->ErrSoFar();
+  const std::string asked = "Do you want to delete " + user.home() +
+                            "/.scoutrel Warning you will loose all your Scoutrel proxy and "
+                            "updater configuration";
+  ASSERT_TRUE(desktop->WaitForAccessible("", "label", asked)) << run->ErrSoFar();
   EXPECT_THAT(RolesAndNames(WindowObjects(desktop->AccessibleTree(), kQuestionTitle)),
-              IsSupersetOf(std::vector<std::string>{
-                  "label\tDo you want to delete " + user.home() +
-                  "/.scoutrel Warning you will loose all your Scoutrel proxy and updater "
-                  "configuration"}));
+              IsSupersetOf(std::vector<std::string>{"label\t" + asked}));
   ASSERT_TRUE(desktop->Key(question, {"Return"}));
   ASSERT_TRUE(
       desktop->WaitForAccessible("", "label", "Uninstallation finished", std::chrono::seconds(120)))

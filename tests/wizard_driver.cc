@@ -1,6 +1,7 @@
 #include "tests/wizard_driver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 #include "common/test_support.h"
@@ -20,6 +21,21 @@ std::unique_ptr<BackgroundProcess> StartOnDesktop(
 std::unique_ptr<BackgroundProcess> StartWizard(const InstallerUser& user,
                                                const XvfbSession& desktop, std::string* err) {
   return StartOnDesktop(user, desktop, {test::DistPath("Tarvenix-6.18.1-installer")}, err);
+}
+
+std::string WaitForDialog(const XvfbSession& desktop, const std::string& title, std::string* text) {
+  const std::string dialog = desktop.WaitForWindow("^" + title + "$");
+  if (dialog.empty()) return "";
+  for (int i = 0; i < 300; ++i) {
+    for (const AccessibleObject& o : WindowObjects(desktop.AccessibleTree(), title)) {
+      if (o.role == "label") {
+        if (text != nullptr) *text = o.name;
+        return dialog;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return dialog;
 }
 
 std::optional<AccessibleObject> FindAccessible(const std::vector<AccessibleObject>& tree,

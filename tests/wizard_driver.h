@@ -28,6 +28,11 @@ std::unique_ptr<BackgroundProcess> StartOnDesktop(
 std::unique_ptr<BackgroundProcess> StartWizard(const InstallerUser& user,
                                                const XvfbSession& desktop, std::string* err);
 
+// Waits for the dialog titled `title` and for its first label, whose text
+// goes to `text` (when not null): the accessible tree fills in after the
+// window is mapped. The dialog's window id, or "" when none showed.
+std::string WaitForDialog(const XvfbSession& desktop, const std::string& title, std::string* text);
+
 // The first object of `tree` with `role` and `name`.
 std::optional<AccessibleObject> FindAccessible(const std::vector<AccessibleObject>& tree,
                                                const std::string& role, const std::string& name);
